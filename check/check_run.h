@@ -1,0 +1,144 @@
+#pragma once
+// The state of one check run and its operations: the run driver and one check per record type.
+// The window owns one CheckRun; rkcheck and the tests make their own.
+//
+// Texts are bytes as they stand in the billing file, except the names and places that the run
+// converts from CP850 when it takes them (m_strZuname, m_strVorname, m_strDiskArztname,
+// m_strDiskOrt): those are UTF-8. The inputs of a run are UTF-8.
+
+#include "check/code_list.h"
+#include "check/format.h"
+#include "check/message_log.h"
+#include "check/messages.h"
+#include "check/position_tally.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rk {
+
+/// What a run may ask of the program that hosts it. Every operation has a default that does
+/// nothing, so a host overrides only what it shows.
+class CheckHost {
+public:
+    virtual ~CheckHost() = default;
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
+    virtual void EnableDlgItemDrucken(bool /*enable*/) {}
+    /// Called now and then while the file is read (bytes read so far, size of the file; the
+    /// size is 0 when it is not known).
+    virtual void Progress(std::uint64_t /*bytesRead*/, std::uint64_t /*fileSize*/) {}
+};
+
+/// Number of valid-code lists.
+inline constexpr int kCodeLists = 9;
+
+class CheckRun {
+public:
+    CheckRun();
+
+    // ---- Inputs of a run (UTF-8). m_strQuartal holds the run form JJJJ2Q during a run.
+    std::string m_strDatei;
+    std::string m_strHvNr;
+    std::string m_strQuartal;
+    std::string m_strArztname;
+    std::string m_strVNr;
+    std::string m_strFach;
+    std::string m_strOrt;
+
+    // ---- Results of a run
+    bool m_bFehler = false;
+    bool m_bWarnungen = false;
+    bool m_bOeffnenFehler = false;
+    int m_nAnzahl01 = 0;
+    int m_nAnzahl02 = 0;
+    int m_nAnzahl03 = 0;
+    int m_nAnzahl06 = 0;
+    int m_nSoll01 = 0;
+    int m_nSoll02 = 0;
+    int m_nSoll03 = 0;
+    int m_nSoll06 = 0;
+    int m_nFaelleMitglieder = 0;
+    int m_nFaelleGkkAndere = 0;
+    int m_nFaelleFremdkassen = 0;
+    int m_nFaelleGrenzgaenger = 0;
+    int m_nFaelleFuersorge = 0;
+    int m_nFaelleKriegsbeschaedigte = 0;
+    int m_nFaelleEwr = 0;
+    int m_nFaelleEisenbahn = 0;
+    int m_nFaelleBauern = 0;
+    std::string m_strDiskArztname;  // UTF-8
+    std::string m_strDiskOrt;       // UTF-8
+    PositionTally m_listPositions;
+
+    // ---- State while reading
+    std::string m_strZeile;
+    int m_nZeile = 1;
+    std::string m_strSatznummer;
+    std::string m_strSchein = "00000";
+    std::string m_strZuname;   // UTF-8
+    std::string m_strVorname;  // UTF-8
+    std::string m_strSvNr;
+    std::string m_strPendingMsg;  // a finished message line (UTF-8)
+    bool m_bArztsatzErster = false;
+    bool m_bOhneSatzart03 = false;
+    bool m_bHatDiagnosen = true;
+    bool m_bHatLeistungen = true;
+    int m_nDiagnosen = 0;
+    int m_nLeistungen = 0;
+    std::string m_strLetztesDatum;
+    std::string m_strScheinQuartal;
+    std::array<std::string, kCodeLists> m_strCodes;
+
+    /// The message log of the run; without one, messages are dropped.
+    void SetMessageLog(MessageLog* log) { m_pList = log; }
+    MessageLog* GetMessageLog() const { return m_pList; }
+    void SetHost(CheckHost* host) { m_pHost = host; }
+
+    /// Checks the billing file m_strDatei from start to end. TRUE when no error was found.
+    bool RunCheck();
+
+    /// Appends a finished message line to the log.
+    void AddMessage(std::string_view line);
+
+    // ---- The record checks. Each reads m_strZeile, adds its messages, sets m_bWarnungen with
+    // every warning, and returns false exactly when it added an error.
+    bool CheckDoctorRecord();
+    bool CheckInsuredRecord(std::string& strVT);
+    bool CheckDependantRecord(std::string_view strVT);
+    bool CheckAddressRecord(std::string_view strVT, std::string& strAdressKz);
+    bool CheckBlockRecord();
+    bool CheckDiagnosisLine(std::string_view line);
+    bool CheckJustificationLine(std::string_view line);
+    bool CheckServiceLine(std::string_view line);
+    bool CheckSummaryRecord();
+
+    /// Social-security number: mode 0 tests the digits only, mode 1 also length and check digit.
+    static bool CheckSvNumber(std::string_view number, int mode);
+
+    /// The lists of valid codes, built once; index as m_strCodes.
+    static const CodeList& Codes(int list);
+    /// Insurance categories 60 to 99, for which carrier "19" has no check-digit test.
+    static const CodeList& Kategorien60bis99();
+
+    /// Resets every member that a run starts afresh (everything but the inputs).
+    void ResetRunState();
+
+protected:
+    /// Fills `def` with `args`, appends the line to the log and, for a warning, sets m_bWarnungen.
+    void Emit(const MessageDef& def, std::initializer_list<FmtArg> args);
+    /// Fills `def` with `args` into `out` without logging it.
+    static void FormatInto(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args);
+
+private:
+    MessageLog* m_pList = nullptr;
+    CheckHost* m_pHost = nullptr;
+    std::string m_msgBuf;  // reused for every message
+};
+
+/// Texts of the nine valid-code lists, as every run assigns them.
+extern const std::array<std::string_view, kCodeLists> kCodeListTexts;
+
+}  // namespace rk

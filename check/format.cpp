@@ -1,0 +1,82 @@
+#include "format.h"
+
+#include "platform/codepage.h"
+
+#include <charconv>
+
+namespace rk {
+
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args) {
+    const FmtArg* arg = args.begin();
+    const FmtArg* const argEnd = args.end();
+    std::size_t i = 0;
+    const std::size_t n = format.size();
+    while (i < n) {
+        const std::size_t pct = format.find('%', i);
+        if (pct == std::string_view::npos) {
+            out.append(format.substr(i));
+            break;
+        }
+        out.append(format.substr(i, pct - i));
+        i = pct + 1;
+        if (i < n && format[i] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        bool leftAlign = false, zeroPad = false;
+        for (; i < n && (format[i] == '-' || format[i] == '0'); ++i) (format[i] == '-' ? leftAlign : zeroPad) = true;
+        std::size_t width = 0;
+        for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i) width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        if (i >= n) break;
+        const char conv = format[i++];
+        const FmtArg* a = arg != argEnd ? arg++ : nullptr;
+        if (conv == 's' && width == 0 && a && a->kind != FmtArg::Kind::Int) {
+            // The usual case of the message lines: no padding, convert straight into the line.
+            if (a->kind == FmtArg::Kind::Cp1252)
+                AppendCp1252AsUtf8(out, a->text);
+            else
+                out.append(a->text);
+            continue;
+        }
+
+        std::string_view piece;
+        char digits[16];
+        std::string converted;
+        std::size_t shownLength = 0;  // characters, for the width
+        bool negative = false;
+        if (conv == 'd') {
+            const int v = a ? (a->kind == FmtArg::Kind::Int ? a->number : 0) : 0;
+            long long mag = v;
+            if (mag < 0) {
+                negative = true;
+                mag = -mag;
+            }
+            auto r = std::to_chars(digits, digits + sizeof digits, mag);
+            piece = std::string_view(digits, static_cast<std::size_t>(r.ptr - digits));
+            shownLength = piece.size() + (negative ? 1 : 0);
+        } else {  // 's' and anything unknown
+            if (a && a->kind == FmtArg::Kind::Cp1252) {
+                AppendCp1252AsUtf8(converted, a->text);
+                piece = converted;
+                shownLength = a->text.size();
+            } else if (a && a->kind == FmtArg::Kind::Utf8) {
+                piece = a->text;
+                shownLength = Utf8Length(piece);
+            } else if (a) {
+                auto r = std::to_chars(digits, digits + sizeof digits, a->number);
+                piece = std::string_view(digits, static_cast<std::size_t>(r.ptr - digits));
+                shownLength = piece.size();
+            }
+            zeroPad = false;
+        }
+        const std::size_t pad = width > shownLength ? width - shownLength : 0;
+        if (!leftAlign && !zeroPad) out.append(pad, ' ');
+        if (negative) out += '-';
+        if (!leftAlign && zeroPad) out.append(pad, '0');
+        out.append(piece);
+        if (leftAlign) out.append(pad, ' ');
+    }
+}
+
+}  // namespace rk

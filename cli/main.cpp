@@ -1,0 +1,91 @@
+// rkcheck: the headless checker. Runs one check of a billing file and writes its messages to
+// stdout (text or JSON); the exit status tells the result.
+
+#include "check/check_run.h"
+#include "check/inputs.h"
+#include "cli/output.h"
+#include "platform/message_box.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+enum ExitCode { kOk = 0, kWarnings = 1, kErrors = 2, kNotChecked = 3, kOutputFailed = 74, kUsage = 64 };
+
+int Fail(std::string_view text, int code) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"rkcheck – prüft eine Diskettenabrechnung und gibt die Meldungen aus.\n"
+                 "Exit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf.",
+                 "rkcheck"};
+    std::string hv, quarter, fach, vnr, name, ort, format = "text", file;
+    app.add_option("--hv", hv, "Hauptverbandsnummer des Arztes (nur Ziffern)")->required();
+    app.add_option("--quarter", quarter, "Abrechnungsquartal JJJJQQ (QQ 01 bis 04)")->required();
+    app.add_option("--fach", fach, "Fach (RAD ändert die Diagnoseregel)");
+    app.add_option("--vnr", vnr, "V-Nummer des Arztes");
+    app.add_option("--name", name, "Name des Arztes (Listenname)");
+    app.add_option("--ort", ort, "Ort");
+    app.add_option("--format", format, "Ausgabeformat")->check(CLI::IsMember({"text", "json"}));
+    app.add_option("FILE", file, "Abrechnungsdatei")->required();
+    app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kUsage;
+    }
+
+    if (auto m = rk::CheckHvNrInput(hv); !m.empty()) return Fail(m, kUsage);
+    if (auto m = rk::CheckQuartalInput(quarter); !m.empty()) return Fail(m, kUsage);
+
+    rk::CheckRun run;
+    run.m_strDatei = file;
+    run.m_strHvNr = hv;
+    run.m_strQuartal = rk::QuartalRunForm(quarter);
+    run.m_strFach = fach;
+    run.m_strVNr = vnr;
+    run.m_strArztname = name;
+    run.m_strOrt = ort;
+
+    // Message boxes of the run (a file that cannot be opened) go to stderr.
+    std::string boxText;
+    rk::ScopedMessageBoxHandler boxes([&](std::string_view text, rk::MsgButtons buttons) {
+        boxText = text;
+        return rk::MessageBoxToStderr(text, buttons);
+    });
+
+    bool outputFailed = false;
+    if (format == "json") {
+        rk::MessageStore store;
+        run.SetMessageLog(&store);
+        run.RunCheck();
+        const std::string json = rk::cli::RunToJson(run, store, run.m_bOeffnenFehler ? boxText : std::string());
+        outputFailed = std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
+    } else {
+        rk::cli::StreamLog log(stdout);
+        run.SetMessageLog(&log);
+        run.RunCheck();
+        log.Flush();
+        outputFailed = log.Failed();
+    }
+    if (std::fflush(stdout) != 0) outputFailed = true;
+    if (outputFailed) return Fail("Fehler beim Schreiben der Ausgabe", kOutputFailed);
+
+    if (run.m_bOeffnenFehler) return kNotChecked;
+    if (run.m_bFehler) return kErrors;
+    if (run.m_bWarnungen) return kWarnings;
+    return kOk;
+}

@@ -1,0 +1,94 @@
+#include "codepage.h"
+
+namespace rk {
+namespace {
+
+struct Utf8Seq {
+    unsigned char len;
+    char bytes[4];
+};
+
+#include "codepage_tables.inc"
+
+void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view in) {
+    // Runs of ASCII are copied as they stand; only the bytes above 127 go through the table.
+    std::size_t i = 0;
+    const std::size_t n = in.size();
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
+        out.append(in.data() + i, j - i);
+        for (; j < n && static_cast<unsigned char>(in[j]) >= 0x80; ++j) {
+            const Utf8Seq& s = table[static_cast<unsigned char>(in[j])];
+            out.append(s.bytes, s.len);
+        }
+        i = j;
+    }
+}
+
+}  // namespace
+
+void AppendCp850AsUtf8(std::string& out, std::string_view cp850) { AppendWith(kCp850, out, cp850); }
+void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) { AppendWith(kCp1252, out, cp1252); }
+
+void AssignCp850AsUtf8(std::string& out, std::string_view cp850) {
+    out.clear();
+    AppendWith(kCp850, out, cp850);
+}
+
+std::string Cp850ToUtf8(std::string_view cp850) {
+    std::string out;
+    AppendWith(kCp850, out, cp850);
+    return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view cp1252) {
+    std::string out;
+    AppendWith(kCp1252, out, cp1252);
+    return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+std::size_t Utf8Length(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace rk

@@ -1,0 +1,59 @@
+#pragma once
+// Reads a billing file line by line the way the C runtime's text mode did on the system the
+// files come from: a carriage return directly before a line feed is dropped, a lone carriage
+// return stays in the line, a line ends at the line feed, a Ctrl-Z (26) ends the file, a last
+// line without a line feed is still a line, and NUL is an ordinary byte.
+//
+// The file is read in large blocks; only the first kMaxKeptLine bytes of a line are kept, the
+// rest of a longer line is skipped (while still looking for its end and for Ctrl-Z), so that
+// memory stays flat whatever the file holds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rk {
+
+class LineReader {
+public:
+    static constexpr std::size_t kBlockSize = 256 * 1024;
+    static constexpr std::size_t kMaxKeptLine = 64 * 1024;
+
+    enum class OpenResult { Ok, NotFound, Locked, NotAFile, Failed };
+
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    /// Opens `path` for reading and takes an advisory exclusive lock on it, so that a file that
+    /// another program holds locked (or is writing under such a lock) is refused.
+    OpenResult Open(const std::string& path);
+    void Close();
+
+    /// Gives the next line without its line end. The view stays valid until the next call.
+    /// Returns false at the end of the file or after a read error (see ReadFailed).
+    bool Next(std::string_view& line);
+
+    bool ReadFailed() const { return m_readFailed; }
+    /// Bytes consumed from the file so far, and the size of the file when it was opened.
+    std::uint64_t BytesRead() const { return m_consumed; }
+    std::uint64_t FileSize() const { return m_fileSize; }
+
+private:
+    bool Fill();
+
+    int m_fd = -1;
+    std::vector<char> m_block;
+    std::size_t m_pos = 0;      // next unread byte in m_block
+    std::size_t m_end = 0;      // end of valid data in m_block
+    bool m_eof = false;         // no more data after m_end (end of file or Ctrl-Z)
+    bool m_readFailed = false;
+    std::string m_line;         // a line that spans blocks or is cut, assembled here
+    std::uint64_t m_consumed = 0;
+    std::uint64_t m_fileSize = 0;
+};
+
+}  // namespace rk

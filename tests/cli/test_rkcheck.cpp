@@ -1,0 +1,166 @@
+// rkcheck as another program sees it: arguments, output, exit status.
+
+#include "tests/support/check_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace rk {
+namespace {
+
+using records::Doctor;
+using records::File;
+using records::Insured;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+Result Rkcheck(const std::vector<std::string>& args) {
+    test::TempFile errFile("");
+    std::string cmd = Quote(RKCHECK_PATH);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " 2>" + Quote(errFile.Path());
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::array<char, 65536> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream e(errFile.Path());
+    std::stringstream ss;
+    ss << e.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+std::vector<std::string> Std(std::vector<std::string> extra, const std::string& path) {
+    std::vector<std::string> a = {"--hv", std::string(records::kHvNr), "--quarter", std::string(records::kQuartal)};
+    a.insert(a.end(), extra.begin(), extra.end());
+    a.push_back(path);
+    return a;
+}
+
+File Clean() {
+    File f;
+    f.Add(Doctor{}).Add(Insured{}).Add(records::Block{}).AddSummary();
+    return f;
+}
+
+TEST(rkcheck, exit_status_follows_the_result) {
+    {
+        test::TempFile f(Clean().Text());
+        const Result r = Rkcheck(Std({}, f.Path()));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+    }
+    {
+        File w = Clean();
+        w.Lines()[0] = Doctor{.dvr = "ABC"}.Build("", 0);
+        test::TempFile f(w.Text());
+        const Result r = Rkcheck(Std({}, f.Path()));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ABC    \n");
+    }
+    {
+        test::TempFile f("");
+        const Result r = Rkcheck(Std({}, f.Path()));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out,
+                  "00001 00000 F01 Satzart 00 (Arzt-Daten) fehlt oder nicht als erstes!\n"
+                  "00001 00000 F40 Satzart 99 (Summen-Daten) fehlt!\n");
+    }
+}
+
+TEST(rkcheck, file_that_cannot_be_read) {
+    for (std::string path : {"/nonexistent/x.txt", "/tmp"}) {
+        const Result r = Rkcheck(Std({}, path));
+        EXPECT_EQ(r.status, 3) << path;
+        EXPECT_EQ(r.out, "") << path;
+        EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + "\n") << path;
+    }
+}
+
+TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
+    test::TempFile f(Clean().Text());
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--hv", "", "--quarter", "201103", f.Path()}, "Bitte zuerst HV-Nummer angeben!\n"},
+        {{"--hv", "12345A", "--quarter", "201103", f.Path()}, "HV-Nummer muss numerisch sein!\n"},
+        {{"--hv", "123456", "--quarter", "20113", f.Path()}, "Bitte zuerst Quartal in der Form JJJJQQ angeben!\n"},
+        {{"--hv", "123456", "--quarter", "2011a3", f.Path()}, "Quartal muss numerisch sein!\n"},
+        {{"--hv", "123456", "--quarter", "201105", f.Path()}, "Quartal muss mit 01, 02, 03 oder 04 enden!\n"},
+        {{"--hv", "123456", "--quarter", "201110", f.Path()}, "Quartal muss mit 01, 02, 03 oder 04 enden!\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Rkcheck(c.args);
+        EXPECT_EQ(r.status, 64) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(Rkcheck({"--hv", "1"}).status, 64);
+    EXPECT_EQ(Rkcheck({"--hv", "1", "--quarter", "201101", "--format", "xml", f.Path()}).status, 64);
+    EXPECT_EQ(Rkcheck({"--help"}).status, 0);
+    const Result v = Rkcheck({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_THAT(v.out, testing::HasSubstr("rkcheck"));
+}
+
+TEST(rkcheck, json_output) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.name = "M\x81LLER", .ort = "GRA\xe1", .dvr = "\"\\"}.Build("", 0);
+    test::TempFile f(w.Text());
+    const Result r = Rkcheck(Std({"--format", "json"}, f.Path()));
+    EXPECT_EQ(r.status, 1);
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["result"], "W");
+    ASSERT_EQ(j["messages"].size(), 1u);
+    EXPECT_EQ(j["messages"][0], "00001       W25 DVR-Nr. ist nicht numerisch, sondern: \"\\     ");
+    EXPECT_EQ(j["records"]["01"], 1);
+    EXPECT_EQ(j["records"]["03"], 1);
+    EXPECT_TRUE(j["declared"].contains("06"));
+    EXPECT_TRUE(j["cases"].contains("Kriegsbeschaedigte"));
+    EXPECT_TRUE(j["positions"].is_array());
+    EXPECT_EQ(j["doctor"]["name"], "MüLLER" + std::string(24, ' '));
+    EXPECT_EQ(j["doctor"]["place"], "GRAß" + std::string(11, ' '));
+
+    const Result missing = Rkcheck(Std({"--format", "json"}, "/nonexistent/x"));
+    EXPECT_EQ(missing.status, 3);
+    EXPECT_EQ(nlohmann::json::parse(missing.out)["result"], "F");
+}
+
+TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.dvr = std::string("\xe4\x80\0Z", 4)}.Build("", 0);
+    test::TempFile f(w.Text());
+    const Result r = Rkcheck(Std({}, f.Path()));
+    EXPECT_EQ(r.out, "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ä€" + std::string(1, '\0') + "Z   \n");
+}
+
+TEST(rkcheck, checks_the_bundled_sample) {
+    const Result r = Rkcheck(Std({}, RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
+    EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace rk

@@ -1,11 +1,130 @@
-// Not filled in yet: the record passes.
+// Record type 03, the block record: three slots of 35 characters, each a diagnosis ("D"), a
+// justification ("B") or a service line ("L"), or empty. Also the date rules that every dated
+// block line of a voucher obeys.
 
 #include "check/check_run.h"
+#include "check/text.h"
 
 namespace rk {
+namespace {
 
-bool CheckRun::CheckBlockRecord() { return true; }
-bool CheckRun::CheckDiagnosisLine(std::string_view /*line*/) { return true; }
-bool CheckRun::CheckJustificationLine(std::string_view /*line*/) { return true; }
+constexpr std::size_t kFirstSlot = 22;
+constexpr std::size_t kSlotLength = 35;
+constexpr std::size_t kSlots = 3;
+
+const BlockDateTexts kDiagnoseTexte{&msg::F34Diagnose, &msg::F32Diagnose, &msg::F33Diagnose};
+const BlockDateTexts kBegruendungTexte{&msg::F34Begruendung, &msg::F32Begruendung, &msg::F33Begruendung};
+
+// Index of the month list of a voucher quarter "01" to "04", or 0 for any other text.
+std::size_t MonthList(std::string_view quartal) {
+    if (quartal.size() != 2 || quartal[0] != '0' || quartal[1] < '1' || quartal[1] > '4') return 0;
+    return 4 + static_cast<std::size_t>(quartal[1] - '0');
+}
+
+}  // namespace
+
+void CheckRun::EmitBlock(const MessageDef& def) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr)});
+}
+
+void CheckRun::EmitBlock(const MessageDef& def, std::string_view own) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)});
+}
+
+void CheckRun::EmitBlock(const MessageDef& def, std::string_view own, std::string_view own2) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own), Raw(own2)});
+}
+
+bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& texts) {
+    bool ok = true;
+    const std::string_view tag = Left(datum, 2);
+    const std::string_view monat = Mid(datum, 2, 2);
+
+    // Sort order: month before day (MMTT), compared as bytes with the previous dated line of
+    // the voucher. The key replaces the previous one also when it is out of order, so that one
+    // line out of place gives one message.
+    char keyBuf[4];
+    std::size_t keyLength = 0;
+    for (char c : monat) keyBuf[keyLength++] = c;
+    for (char c : tag) keyBuf[keyLength++] = c;
+    const std::string_view key(keyBuf, keyLength);
+    if (key < std::string_view(m_strLetztesDatum)) {
+        EmitBlock(*texts.sortierfolge, key);
+        ok = false;
+    }
+    m_strLetztesDatum.assign(key);
+
+    // Month: one of the three two-digit months of the voucher's quarter; a voucher without a
+    // quarter has no valid month. Only the diagnosis text shows the quarter; the other texts
+    // leave the second value unused.
+    bool monthValid = false;
+    if (const std::size_t list = MonthList(m_strScheinQuartal); list != 0) {
+        const std::string_view months = m_strCodes[list];
+        for (std::size_t i = 0; i + 2 <= months.size() && !monthValid; i += 2) monthValid = monat == months.substr(i, 2);
+    }
+    if (!monthValid) {
+        EmitBlock(*texts.monat, datum, m_strScheinQuartal);
+        ok = false;
+    }
+
+    // Day: between "01" and "31" as text, and all digits; the two tests report separately.
+    if (tag < "01" || tag > "31") {
+        EmitBlock(*texts.tag, datum);
+        ok = false;
+    }
+    if (!IsNumeric(tag)) {
+        EmitBlock(*texts.tag, datum);
+        ok = false;
+    }
+    return ok;
+}
+
+bool CheckRun::CheckBlockRecord() {
+    const std::string_view line = m_strZeile;
+    bool ok = true;
+    for (std::size_t i = 0; i < kSlots; ++i) {
+        // Each line check gets the record from its slot on, so that the slot's offsets apply.
+        const std::string_view slot = Mid(line, kFirstSlot + kSlotLength * i);
+        if (slot.empty()) continue;  // the record ends before this slot
+        // The counters are raised before the check, so that a faulty line still counts.
+        switch (slot[0]) {
+            case 'D':
+                ++m_nDiagnosen;
+                if (!CheckDiagnosisLine(slot)) ok = false;
+                break;
+            case 'B':
+                if (!CheckJustificationLine(slot)) ok = false;
+                break;
+            case 'L':
+                ++m_nLeistungen;
+                if (!CheckServiceLine(slot)) ok = false;
+                break;
+            case ' ':
+                break;
+            default:
+                EmitBlock(msg::F28Block, slot.substr(0, 1));
+                ok = false;
+                break;
+        }
+    }
+    return ok;
+}
+
+bool CheckRun::CheckDiagnosisLine(std::string_view line) {
+    bool ok = CheckBlockDate(Mid(line, 5, 4), kDiagnoseTexte);
+    if (const std::string_view kennzeichen = Mid(line, 9, 1); kennzeichen != "2") {
+        EmitBlock(msg::F37, kennzeichen);
+        ok = false;
+    }
+    if (TrimRight(Mid(line, 10, 25)).empty()) EmitBlock(msg::W38);
+    return ok;
+}
+
+bool CheckRun::CheckJustificationLine(std::string_view line) {
+    const bool ok = CheckBlockDate(Mid(line, 5, 4), kBegruendungTexte);
+    // The text ends before the slot's last character, which is not looked at.
+    if (TrimRight(Mid(line, 10, 24)).empty()) EmitBlock(msg::W39);
+    return ok;
+}
 
 }  // namespace rk

@@ -32,6 +32,14 @@ public:
     virtual void Progress(std::uint64_t /*bytesRead*/, std::uint64_t /*fileSize*/) {}
 };
 
+/// The texts one kind of dated block line (diagnosis, justification, service) reports its date
+/// findings with.
+struct BlockDateTexts {
+    const MessageDef* sortierfolge;  // F34
+    const MessageDef* monat;         // F32
+    const MessageDef* tag;           // F33
+};
+
 /// Number of valid-code lists.
 inline constexpr int kCodeLists = 9;
 
@@ -100,6 +108,10 @@ public:
     /// Checks the billing file m_strDatei from start to end. TRUE when no error was found.
     bool RunCheck();
 
+    /// After each block record: marks the voucher as having diagnoses and services from the
+    /// counts of its lines so far (never clears a mark; the next record 01 does).
+    void MarkVoucherContents();
+
     /// Appends a finished message line to the log.
     void AddMessage(std::string_view line);
 
@@ -129,6 +141,15 @@ public:
 protected:
     /// Fills `def` with `args`, appends the line to the log and, for a warning, sets m_bWarnungen.
     void Emit(const MessageDef& def, std::initializer_list<FmtArg> args);
+    /// A message about a block line: the prefix of the current voucher (line counter, voucher
+    /// number, surname, first name, SV number), then the message's own values, bytes of the file.
+    void EmitBlock(const MessageDef& def);
+    void EmitBlock(const MessageDef& def, std::string_view own);
+    void EmitBlock(const MessageDef& def, std::string_view own, std::string_view own2);
+
+    /// The date rules shared by every dated block line: sort order within the voucher (and the
+    /// new m_strLetztesDatum), month in the voucher's quarter, day. False after any finding.
+    bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// Fills `def` with `args` into `out` without logging it.
     static void FormatInto(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args);
 

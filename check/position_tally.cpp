@@ -1,18 +1,25 @@
 #include "position_tally.h"
 
+#include <algorithm>
+
 namespace rk {
 
-void PositionTally::AddPosition(const PositionEntry& entry) {
-    // Counts add up like the 32-bit integers of the billing program; wrap instead of overflow.
-    auto& count = m_entries[entry.m_nPosition];
-    count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(entry.m_nAnzahl));
+PositionTally::PositionTally() : m_direct(static_cast<std::size_t>(kDirect)) {}
+
+void PositionTally::AddOther(const PositionEntry& entry) {
+    auto& count = m_other[entry.m_nPosition];
+    count = AddWrapping(count, entry.m_nAnzahl);
 }
 
-void PositionTally::RemoveAll() { m_entries.clear(); }
+void PositionTally::RemoveAll() {
+    if (m_directUsed > 0) std::fill(m_direct.begin(), m_direct.end(), Slot{});
+    m_directUsed = 0;
+    m_other.clear();
+}
 
 std::vector<PositionEntry> PositionTally::Entries() const {
     std::vector<PositionEntry> out;
-    out.reserve(m_entries.size());
+    out.reserve(GetCount());
     ForEach([&](const PositionEntry& e) { out.push_back(e); });
     return out;
 }

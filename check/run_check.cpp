@@ -38,6 +38,16 @@ int EnvelopeCut(std::string_view line) {
 
 }  // namespace
 
+void CheckRun::MarkVoucherContents() {
+    if (m_strFach == "RAD") {
+        // For radiologists the service lines stand in for the diagnoses.
+        if (m_nLeistungen > 0) m_bHatLeistungen = m_bHatDiagnosen = true;
+    } else {
+        if (m_nDiagnosen > 0) m_bHatDiagnosen = true;
+        if (m_nLeistungen > 0) m_bHatLeistungen = true;
+    }
+}
+
 bool CheckRun::RunCheck() {
     WaitCursor wait(m_pHost);
 
@@ -114,13 +124,7 @@ bool CheckRun::RunCheck() {
             ++m_nAnzahl03;
             m_bOhneSatzart03 = false;
             ok = CheckBlockRecord();
-            if (m_strFach == "RAD") {
-                // For radiologists the service lines stand in for the diagnoses.
-                if (m_nLeistungen > 0) m_bHatLeistungen = m_bHatDiagnosen = true;
-            } else {
-                if (m_nDiagnosen > 0) m_bHatDiagnosen = true;
-                if (m_nLeistungen > 0) m_bHatLeistungen = true;
-            }
+            MarkVoucherContents();
         } else if (satzart == "06") {
             ++m_nAnzahl06;
             ok = CheckAddressRecord(strVT, strAdressKz);

@@ -180,6 +180,74 @@ TEST_F(DriverTest, radiologist_services_count_as_diagnoses) {
     EXPECT_TRUE(run.m_bHatLeistungen);
 }
 
+TEST_F(DriverTest, voucher_contents_are_marked_after_each_block_record) {
+    struct Case {
+        const char* fach;
+        int diagnosen, leistungen;
+        bool hatDiagnosen, hatLeistungen;
+    } cases[] = {
+        {"AM", 0, 0, false, false}, {"AM", 1, 0, true, false},  {"AM", 0, 1, false, true},
+        {"AM", 2, 3, true, true},   {"RAD", 0, 0, false, false}, {"RAD", 2, 0, false, false},
+        {"RAD", 0, 1, true, true},  {"RAD", 2, 2, true, true},   {"rad", 0, 1, false, true},
+    };
+    for (const auto& c : cases) {
+        run.m_strFach = c.fach;
+        run.m_nDiagnosen = c.diagnosen;
+        run.m_nLeistungen = c.leistungen;
+        run.m_bHatDiagnosen = run.m_bHatLeistungen = false;
+        run.MarkVoucherContents();
+        EXPECT_EQ(run.m_bHatDiagnosen, c.hatDiagnosen) << c.fach << c.diagnosen << c.leistungen;
+        EXPECT_EQ(run.m_bHatLeistungen, c.hatLeistungen) << c.fach << c.diagnosen << c.leistungen;
+    }
+    // A mark once made stays until the next voucher.
+    run.m_strFach = "AM";
+    run.m_nDiagnosen = run.m_nLeistungen = 0;
+    run.m_bHatDiagnosen = run.m_bHatLeistungen = true;
+    run.MarkVoucherContents();
+    EXPECT_TRUE(run.m_bHatDiagnosen);
+    EXPECT_TRUE(run.m_bHatLeistungen);
+}
+
+TEST_F(DriverTest, block_records_count_the_lines_of_each_voucher) {
+    using records::Slot;
+    File f;
+    f.Add(Doctor{}).Add(Insured{});
+    f.Add(Block{{Slot::Diagnosis("0108"), Slot::Diagnosis("0208"), Slot::Service("0308")}});
+    f.Add(Insured{.schein = "00002"});
+    f.Add(Block{{Slot::Diagnosis("0108"), Slot::Service("0208"), Slot::Service("0308")}});
+    f.Add(Block{{Slot::Justification("0408"), Slot::Raw("X"), Slot::Service("0508")}});
+    f.AddSummary();
+    for (const char* fach : {"AM", "RAD"}) {
+        run.m_strFach = fach;
+        Check(f);
+        EXPECT_EQ(run.m_nDiagnosen, 1) << fach;  // counted anew for the second voucher
+        EXPECT_EQ(run.m_nLeistungen, 3) << fach;
+        EXPECT_TRUE(run.m_bHatDiagnosen) << fach;
+        EXPECT_TRUE(run.m_bHatLeistungen) << fach;
+    }
+}
+
+TEST_F(DriverTest, every_run_starts_with_an_empty_tally) {
+    using records::Slot;
+    File f;
+    f.Add(Doctor{}).Add(Insured{});
+    f.Add(Block{{Slot::Service("0108", "0001234", "0002"), Slot::Service("0208", "0000042"), Slot::Empty()}});
+    f.Add(Insured{.schein = "00002"});
+    f.Add(Block{{Slot::Service("0108", "0001234", "0003")}});
+    f.AddSummary();
+    const std::vector<PositionEntry> expected = {{42, 1}, {1234, 5}};
+    Check(f);
+    EXPECT_EQ(run.m_listPositions.Entries(), expected);
+    // No print step in between: the second run neither adds to the first one's tally nor
+    // finds it emptied.
+    Check(f);
+    EXPECT_EQ(run.m_listPositions.Entries(), expected);
+    Check(CleanFile());
+    EXPECT_EQ(run.m_listPositions.Entries(), (std::vector<PositionEntry>{{1234, 1}}));
+    Check(std::string_view{});
+    EXPECT_TRUE(run.m_listPositions.IsEmpty());
+}
+
 TEST_F(DriverTest, two_runs_give_the_same_result) {
     File f = CleanFile();
     f.Lines()[1].replace(15, 5, "00007");

@@ -48,7 +48,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     for (char c : monat) keyBuf[keyLength++] = c;
     for (char c : tag) keyBuf[keyLength++] = c;
     const std::string_view key(keyBuf, keyLength);
-    if (key < std::string_view(m_strLetztesDatum)) {
+    if (CompareBytes(key, m_strLetztesDatum) < 0) {
         EmitBlock(*texts.sortierfolge, key);
         ok = false;
     }
@@ -60,7 +60,9 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     bool monthValid = false;
     if (const std::size_t list = MonthList(m_strScheinQuartal); list != 0) {
         const std::string_view months = m_strCodes[list];
-        for (std::size_t i = 0; i + 2 <= months.size() && !monthValid; i += 2) monthValid = monat == months.substr(i, 2);
+        if (monat.size() == 2)
+            for (std::size_t i = 0; i + 2 <= months.size() && !monthValid; i += 2)
+                monthValid = monat[0] == months[i] && monat[1] == months[i + 1];
     }
     if (!monthValid) {
         EmitBlock(*texts.monat, datum, m_strScheinQuartal);
@@ -68,7 +70,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     }
 
     // Day: between "01" and "31" as text, and all digits; the two tests report separately.
-    if (tag < "01" || tag > "31") {
+    if (CompareBytes(tag, "01") < 0 || CompareBytes(tag, "31") > 0) {
         EmitBlock(*texts.tag, datum);
         ok = false;
     }
@@ -112,7 +114,7 @@ bool CheckRun::CheckBlockRecord() {
 
 bool CheckRun::CheckDiagnosisLine(std::string_view line) {
     bool ok = CheckBlockDate(Mid(line, 5, 4), kDiagnoseTexte);
-    if (const std::string_view kennzeichen = Mid(line, 9, 1); kennzeichen != "2") {
+    if (const std::string_view kennzeichen = Mid(line, 9, 1); !Equals(kennzeichen, "2")) {
         EmitBlock(msg::F37, kennzeichen);
         ok = false;
     }

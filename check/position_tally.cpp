@@ -4,7 +4,7 @@
 
 namespace rk {
 
-PositionTally::PositionTally() : m_direct(static_cast<std::size_t>(kDirect)) {}
+PositionTally::PositionTally() : m_direct(kDirect) {}
 
 void PositionTally::AddOther(const PositionEntry& entry) {
     auto& count = m_other[entry.m_nPosition];
@@ -12,8 +12,12 @@ void PositionTally::AddOther(const PositionEntry& entry) {
 }
 
 void PositionTally::RemoveAll() {
-    if (m_directUsed > 0) std::fill(m_direct.begin(), m_direct.end(), Slot{});
+    if (m_directUsed > 0)
+        std::fill(m_direct.begin() + static_cast<std::ptrdiff_t>(m_directLow),
+                  m_direct.begin() + static_cast<std::ptrdiff_t>(m_directHigh), Slot{});
     m_directUsed = 0;
+    m_directLow = kDirect;
+    m_directHigh = 0;
     m_other.clear();
 }
 

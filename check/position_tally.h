@@ -30,18 +30,21 @@ struct PositionEntry {
 class PositionTally {
 public:
     /// Positions 0 to kDirect - 1 are kept in the flat table.
-    static constexpr std::int32_t kDirect = 10000;
+    static constexpr std::size_t kDirect = 10000;
 
     PositionTally();
 
     /// Files the entry: merged into an entry of the same position number, else inserted in order.
     /// A count of 0 still makes an entry.
     void AddPosition(const PositionEntry& entry) {
-        if (entry.m_nPosition >= 0 && entry.m_nPosition < kDirect) {
+        if (entry.m_nPosition >= 0 && static_cast<std::size_t>(entry.m_nPosition) < kDirect) {
             Slot& slot = m_direct[static_cast<std::size_t>(entry.m_nPosition)];
             if (!slot.used) {
                 slot.used = true;
                 ++m_directUsed;
+                const auto index = static_cast<std::size_t>(entry.m_nPosition);
+                if (index < m_directLow) m_directLow = index;
+                if (index >= m_directHigh) m_directHigh = index + 1;
             }
             slot.count = AddWrapping(slot.count, entry.m_nAnzahl);
         } else {
@@ -58,10 +61,8 @@ public:
     void ForEach(F&& f) const {
         auto other = m_other.begin();
         for (; other != m_other.end() && other->first < 0; ++other) f(PositionEntry{other->first, other->second});
-        if (m_directUsed > 0) {
-            for (std::size_t i = 0; i < m_direct.size(); ++i)
-                if (m_direct[i].used) f(PositionEntry{static_cast<std::int32_t>(i), m_direct[i].count});
-        }
+        for (std::size_t i = m_directLow; i < m_directHigh; ++i)
+            if (m_direct[i].used) f(PositionEntry{static_cast<std::int32_t>(i), m_direct[i].count});
         for (; other != m_other.end(); ++other) f(PositionEntry{other->first, other->second});
     }
 
@@ -74,6 +75,8 @@ private:
 
     std::vector<Slot> m_direct;  // kDirect slots, allocated once
     std::size_t m_directUsed = 0;
+    std::size_t m_directLow = kDirect;  // the used slots lie in [m_directLow, m_directHigh)
+    std::size_t m_directHigh = 0;
     std::map<std::int32_t, std::int32_t> m_other;
 };
 

@@ -16,7 +16,7 @@ bool CheckRun::CheckServiceLine(std::string_view line) {
 
     // Position: "000" and a four-digit fee position; the two tests report separately.
     const std::string_view position = Mid(line, 9, 7);
-    if (Left(position, 3) != "000") {
+    if (!Equals(Left(position, 3), "000")) {
         EmitBlock(msg::F27, position);
         ok = false;
     }
@@ -28,11 +28,11 @@ bool CheckRun::CheckServiceLine(std::string_view line) {
     // Count: "00" and a two-digit count that is not 0.
     const std::string_view anzahl = Mid(line, 24, 4);
     const std::string_view anzahlWert = Mid(anzahl, 2, 2);
-    if (Left(anzahl, 2) != "00") {
+    if (!Equals(Left(anzahl, 2), "00")) {
         EmitBlock(msg::F28Anzahl, anzahl);
         ok = false;
     }
-    if (anzahlWert == "00") EmitBlock(msg::W28, anzahl);
+    if (Equals(anzahlWert, "00")) EmitBlock(msg::W28, anzahl);
     if (!IsNumeric(anzahlWert)) {
         EmitBlock(msg::F28Anzahl, anzahl);
         ok = false;
@@ -40,7 +40,7 @@ bool CheckRun::CheckServiceLine(std::string_view line) {
 
     // The tally takes what the fields give as numbers, also from a faulty line. A position field
     // that the end of the record cuts to "0000" is the one line left out.
-    if (position != "0000") m_listPositions.AddPosition(PositionEntry(Atoi(position), Atoi(anzahlWert)));
+    if (!Equals(position, "0000")) m_listPositions.AddPosition(PositionEntry(Atoi(position), Atoi(anzahlWert)));
     return ok;
 }
 

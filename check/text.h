@@ -28,6 +28,27 @@ constexpr std::string_view TrimRight(std::string_view text) {
     return text.substr(0, n);
 }
 
+/// True when `text` is exactly `literal`. Compared inline byte by byte: the checks compare fields
+/// of a few bytes for every record, where a call of memcmp costs more than the comparison.
+template <std::size_t N>
+constexpr bool Equals(std::string_view text, const char (&literal)[N]) {
+    if (text.size() != N - 1) return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (text[i] != literal[i]) return false;
+    return true;
+}
+
+/// Lexical order of two texts by unsigned byte values, as std::string_view::compare gives it
+/// (negative, 0, positive), inline for the short fields of the records.
+constexpr int CompareBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 /// True when every byte is a decimal digit; the empty text counts as numeric.
 constexpr bool IsNumeric(std::string_view text) {
     for (char c : text)

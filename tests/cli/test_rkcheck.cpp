@@ -148,6 +148,21 @@ TEST(rkcheck, json_output) {
     EXPECT_EQ(nlohmann::json::parse(missing.out)["result"], "F");
 }
 
+TEST(rkcheck, json_shows_the_positions_and_the_declared_totals) {
+    using records::Slot;
+    File w;
+    w.Add(Doctor{}).Add(Insured{});
+    w.Add(records::Block{{Slot::Service("1508", "0000500", "0002"), Slot::Service("1608", "0001234"),
+                          Slot::Service("1708", "0000500", "0003")}});
+    w.Add(records::Block{{Slot::Diagnosis("1808"), Slot::Service("1908", "-000007", "0004")}});
+    w.Add(records::Summary{.soll01 = 1, .soll02 = 2, .soll03 = 2, .soll06 = 0});
+    test::TempFile f(w.Text());
+    const auto j = nlohmann::json::parse(Rkcheck(Std({"--format", "json"}, f.Path())).out);
+    EXPECT_EQ(j["positions"], nlohmann::json::parse("[[-7, 4], [500, 5], [1234, 1]]"));
+    EXPECT_EQ(j["declared"], nlohmann::json::parse(R"({"01": 1, "02": 2, "03": 2, "06": 0})"));
+    EXPECT_EQ(j["records"], nlohmann::json::parse(R"({"01": 1, "02": 0, "03": 2, "06": 0})"));
+}
+
 TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
     File w = Clean();
     w.Lines()[0] = Doctor{.dvr = std::string("\xe4\x80\0Z", 4)}.Build("", 0);

@@ -75,7 +75,8 @@ struct Target {
         run.m_strArztname = "MUSTERMANN";
         run.m_strOrt = "QUELLSTADT";
         // A file that cannot be opened would test nothing: treat it as a failure of the harness.
-        rk::SetMessageBoxHandler([](std::string_view text, rk::MsgButtons) -> rk::MsgAnswer { Fail("message box", text); });
+        rk::SetMessageBoxHandler(
+            [](std::string_view text, rk::MsgButtons) -> rk::MsgAnswer { Fail("message box", text); });
     }
 };
 

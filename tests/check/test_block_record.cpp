@@ -88,12 +88,12 @@ TEST_F(BlockTest, unknown_block_mark_gives_f28_in_every_slot) {
 }
 
 TEST_F(BlockTest, every_slot_is_checked_and_faulty_lines_still_count) {
-    EXPECT_FALSE(CheckRecord({Slot::Diagnosis("1508", "1"), Slot::Service("1608", "0001234", "0100"),
-                              Slot::Diagnosis("1708", "2", "")}));
-    EXPECT_THAT(Messages(), ElementsAre(Line("F37", "Diagnosekennzeichen: 1 ungültig, nur 2 erlaubt!"),
-                                        Line("F28", "Anzahl der Position: 0100 ungültig!"),
-                                        Line("W28", "Anzahl der Position: 0100 ungültig!"),
-                                        Line("W38", "Diagnosetext leer!")));
+    EXPECT_FALSE(CheckRecord(
+        {Slot::Diagnosis("1508", "1"), Slot::Service("1608", "0001234", "0100"), Slot::Diagnosis("1708", "2", "")}));
+    EXPECT_THAT(Messages(),
+                ElementsAre(Line("F37", "Diagnosekennzeichen: 1 ungültig, nur 2 erlaubt!"),
+                            Line("F28", "Anzahl der Position: 0100 ungültig!"),
+                            Line("W28", "Anzahl der Position: 0100 ungültig!"), Line("W38", "Diagnosetext leer!")));
     EXPECT_EQ(run.m_nDiagnosen, 2);
     EXPECT_EQ(run.m_nLeistungen, 1);
 }
@@ -136,11 +136,15 @@ const LineKind kKinds[] = {
      "Diagnose-Datum Tag: "},
     {"justification", [](const std::string& d) { return Slot::Justification(d); },
      [](CheckRun& r, std::string_view l) { return r.CheckJustificationLine(l); }, "Begruendungs-Datum: ",
-     [](const std::string& d, const std::string&) { return "Begründungsdatum Monat: " + d + " ungültig im Behandlungsquartal!"; },
+     [](const std::string& d, const std::string&) {
+         return "Begründungsdatum Monat: " + d + " ungültig im Behandlungsquartal!";
+     },
      "Begruendungsdatum Tag: "},
     {"service", [](const std::string& d) { return Slot::Service(d); },
      [](CheckRun& r, std::string_view l) { return r.CheckServiceLine(l); }, "Leistungs-Datum: ",
-     [](const std::string& d, const std::string&) { return "Leistungsdatum Monat: " + d + " ungültig im Behandlungsquartal!"; },
+     [](const std::string& d, const std::string&) {
+         return "Leistungsdatum Monat: " + d + " ungültig im Behandlungsquartal!";
+     },
      "Leistungsdatum Tag: "},
 };
 
@@ -186,7 +190,8 @@ TEST_F(BlockTest, date_rules_of_every_dated_line) {
             Voucher(c.quartal, c.letztes);
             std::vector<std::string> expected;
             for (Finding f : c.findings) {
-                if (f == Sort) expected.push_back(Line("F34", kind.sortierfolge + c.key + " in falscher Sortierfolge!"));
+                if (f == Sort)
+                    expected.push_back(Line("F34", kind.sortierfolge + c.key + " in falscher Sortierfolge!"));
                 if (f == Month) expected.push_back(Line("F32", kind.monat(c.datum, c.quartal)));
                 if (f == Day) expected.push_back(Line("F33", kind.tag + c.datum + " ungültig!"));
             }
@@ -209,10 +214,10 @@ TEST_F(BlockTest, short_record_cuts_the_date) {
     // Without any date: the empty key sorts before any other, the empty day before "01".
     log.Clear();
     EXPECT_FALSE(CheckRecordLine(head + "B"));
-    EXPECT_THAT(Messages(), ElementsAre(Line("F34", "Begruendungs-Datum:  in falscher Sortierfolge!"),
-                                        Line("F32", "Begründungsdatum Monat:  ungültig im Behandlungsquartal!"),
-                                        Line("F33", "Begruendungsdatum Tag:  ungültig!"),
-                                        Line("W39", "Begruendungstext leer!")));
+    EXPECT_THAT(Messages(),
+                ElementsAre(Line("F34", "Begruendungs-Datum:  in falscher Sortierfolge!"),
+                            Line("F32", "Begründungsdatum Monat:  ungültig im Behandlungsquartal!"),
+                            Line("F33", "Begruendungsdatum Tag:  ungültig!"), Line("W39", "Begruendungstext leer!")));
     EXPECT_EQ(run.m_strLetztesDatum, "");
 }
 
@@ -226,17 +231,29 @@ TEST_F(BlockTest, diagnosis_line) {
         std::vector<std::string> expected;
     } cases[] = {
         {"correct", Slot::Diagnosis("1508", "2", "HYPERTONIE").text, true, {}},
-        {"mark 1", Slot::Diagnosis("1508", "1").text, false, {Line("F37", "Diagnosekennzeichen: 1 ungültig, nur 2 erlaubt!")}},
-        {"blank mark", Slot::Diagnosis("1508", " ").text, false,
+        {"mark 1",
+         Slot::Diagnosis("1508", "1").text,
+         false,
+         {Line("F37", "Diagnosekennzeichen: 1 ungültig, nur 2 erlaubt!")}},
+        {"blank mark",
+         Slot::Diagnosis("1508", " ").text,
+         false,
          {Line("F37", "Diagnosekennzeichen:   ungültig, nur 2 erlaubt!")}},
-        {"blank text", Slot::Diagnosis("1508", "2", std::string(25, ' ')).text, true, {Line("W38", "Diagnosetext leer!")}},
+        {"blank text",
+         Slot::Diagnosis("1508", "2", std::string(25, ' ')).text,
+         true,
+         {Line("W38", "Diagnosetext leer!")}},
         {"text in the slot's last character", "D    15082" + std::string(24, ' ') + "X", true, {}},
         {"a tab is not blank", Slot::Diagnosis("1508", "2", "\t").text, true, {}},
-        {"date, mark and text wrong", Slot::Diagnosis("3210", "3", "").text, false,
+        {"date, mark and text wrong",
+         Slot::Diagnosis("3210", "3", "").text,
+         false,
          {Line("F32", "Diagnose-Datum Monat: 3210 ungültig im Behandlungsquartal 03!"),
-          Line("F33", "Diagnose-Datum Tag: 3210 ungültig!"), Line("F37", "Diagnosekennzeichen: 3 ungültig, nur 2 erlaubt!"),
-          Line("W38", "Diagnosetext leer!")}},
-        {"line ends after the date", "D    1508", false,
+          Line("F33", "Diagnose-Datum Tag: 3210 ungültig!"),
+          Line("F37", "Diagnosekennzeichen: 3 ungültig, nur 2 erlaubt!"), Line("W38", "Diagnosetext leer!")}},
+        {"line ends after the date",
+         "D    1508",
+         false,
          {Line("F37", "Diagnosekennzeichen:  ungültig, nur 2 erlaubt!"), Line("W38", "Diagnosetext leer!")}},
     };
     for (const auto& c : cases) {

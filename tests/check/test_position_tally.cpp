@@ -34,11 +34,12 @@ TEST(PositionTally, starts_empty_and_is_emptied) {
 
 TEST(PositionTally, orders_all_values_and_merges_equal_ones) {
     PositionTally t;
-    for (std::int32_t p : {1234, 42, 500, 10000, 9999, 0, -1, INT_MAX, INT_MIN, 1001234, -42, 42, 0}) t.AddPosition({p, 1});
-    EXPECT_THAT(t.Entries(), ElementsAre(PositionEntry(INT_MIN, 1), PositionEntry(-42, 1), PositionEntry(-1, 1),
-                                         PositionEntry(0, 2), PositionEntry(42, 2), PositionEntry(500, 1),
-                                         PositionEntry(1234, 1), PositionEntry(9999, 1), PositionEntry(10000, 1),
-                                         PositionEntry(1001234, 1), PositionEntry(INT_MAX, 1)));
+    for (std::int32_t p : {1234, 42, 500, 10000, 9999, 0, -1, INT_MAX, INT_MIN, 1001234, -42, 42, 0})
+        t.AddPosition({p, 1});
+    EXPECT_THAT(t.Entries(),
+                ElementsAre(PositionEntry(INT_MIN, 1), PositionEntry(-42, 1), PositionEntry(-1, 1), PositionEntry(0, 2),
+                            PositionEntry(42, 2), PositionEntry(500, 1), PositionEntry(1234, 1), PositionEntry(9999, 1),
+                            PositionEntry(10000, 1), PositionEntry(1001234, 1), PositionEntry(INT_MAX, 1)));
     EXPECT_EQ(t.GetCount(), 11u);
 }
 

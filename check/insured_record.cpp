@@ -5,6 +5,8 @@
 #include "check/text.h"
 #include "platform/codepage.h"
 
+#include <bitset>
+
 namespace rk {
 namespace {
 
@@ -12,13 +14,23 @@ namespace {
 constexpr std::string_view kFremdkassen[] = {"1A", "2A", "4A", "4B", "4C", "4D", "4E", "4F", "5A", "5B",
                                              "6A", "7A", "7B", "7C", "8A", "8B", "8C", "8D", "9A", "05"};
 
+constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
+
+bool IsFremdkasse(std::string_view vt) {
+    // Looked up in a table built once: this runs for every record 01.
+    static const std::bitset<65536> table = [] {
+        std::bitset<65536> t;
+        for (std::string_view f : kFremdkassen) t.set(Key2(f[0], f[1]));
+        return t;
+    }();
+    return vt.size() == 2 && table[Key2(vt[0], vt[1])];
+}
+
 // Counts the voucher in at most one of the nine case counters.
 void CountCase(CheckRun& run, std::string_view vt) {
-    for (std::string_view f : kFremdkassen) {
-        if (vt == f) {
-            ++run.m_nFaelleFremdkassen;
-            return;
-        }
+    if (IsFremdkasse(vt)) {
+        ++run.m_nFaelleFremdkassen;
+        return;
     }
     const char first = vt.empty() ? '\0' : vt[0];
     if (vt == "19")
@@ -43,8 +55,9 @@ void CountCase(CheckRun& run, std::string_view vt) {
 
 // Two-digit month lists of the quarters, "010203" ...: is `month` one of its three entries?
 bool MonthInList(std::string_view list, std::string_view month) {
+    if (month.size() != 2) return false;
     for (std::size_t i = 0; i + 2 <= list.size(); i += 2)
-        if (list.substr(i, 2) == month) return true;
+        if (list[i] == month[0] && list[i + 1] == month[1]) return true;
     return false;
 }
 
@@ -67,7 +80,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     m_strSvNr.assign(TrimRight(Mid(line, 77, 10)));
 
     // The messages about this record name its own voucher, not yet m_strSchein.
-    auto emit = [&](const MessageDef& def, auto... own) {
+    auto emit = [&](const MessageDef& def, auto... own) __attribute__((noinline, cold)) {
         Emit(def, {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), own...});
     };
     bool ok = true;
@@ -95,7 +108,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
         emit(msg::F19Numerisch, Raw(schein));
         ok = false;
     }
-    if (schein <= std::string_view(m_strSchein)) {
+    if (CompareText(schein, m_strSchein) <= 0) {
         emit(msg::F19Folge, Raw(schein), Raw(m_strSchein));
         ok = false;
     }
@@ -145,25 +158,21 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     // 15. Treatment start, year: carrier 19 only in the billing year, the others not later.
     const std::string_view eingabeJahr = Mid(m_strQuartal, 2, 2);
     const std::string_view jahr = Mid(beginn, 4, 2);
-    if (vt == "19" ? jahr != eingabeJahr : jahr > eingabeJahr) {
+    if (vt == "19" ? jahr != eingabeJahr : CompareText(jahr, eingabeJahr) > 0) {
         emit(msg::F26, Raw(jahr));
         ok = false;
     }
 
     // 16. Treatment start, month. The run form of the quarter is JJJJ2Q; its quarter number is 0Q.
     const std::string_view monat = Mid(beginn, 2, 2);
-    char quartalBuf[2];
-    std::string_view quartal = Mid(m_strQuartal, 4, 2);
-    if (!quartal.empty()) {
-        quartalBuf[0] = '0';
-        if (quartal.size() > 1) quartalBuf[1] = quartal[1];
-        quartal = std::string_view(quartalBuf, quartal.size());
-    }
-    bool imQuartal = false;
-    if (quartal == "01") imQuartal = MonthInList(m_strCodes[5], monat);
-    else if (quartal == "02") imQuartal = MonthInList(m_strCodes[6], monat);
-    else if (quartal == "03") imQuartal = MonthInList(m_strCodes[7], monat);
-    else if (quartal == "04") imQuartal = MonthInList(m_strCodes[8], monat);
+    const std::string_view eingabeQuartal = Mid(m_strQuartal, 4, 2);
+    const char q = eingabeQuartal.size() == 2 ? eingabeQuartal[1] : '0';
+    const char quartalBuf[2] = {'0', q};
+    const std::string_view quartal(quartalBuf, eingabeQuartal.size());  // "0Q"
+    // The months of quarter Q are list 4 + Q. Decided on the digit itself: reading the two
+    // bytes just written back as one word would stall the store buffer in this hot path.
+    const bool imQuartal = eingabeQuartal.size() == 2 && q >= '1' && q <= '4' &&
+                           MonthInList(m_strCodes[static_cast<std::size_t>(5 + (q - '1'))], monat);
     if (!imQuartal) {
         // Treatment key JJMM against the last month of the billing quarter, both as texts.
         char behandlungBuf[4];
@@ -175,12 +184,12 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
         char endeBuf[16];
         std::size_t endeLen = 0;
         for (char c : eingabeJahr) endeBuf[endeLen++] = c;
-        const int endMonat = Atoi(quartal) * 3;  // 0 to 27: two digits
+        const int endMonat = (q >= '0' && q <= '9' ? q - '0' : 0) * 3;  // 0 to 27: two digits
         endeBuf[endeLen++] = static_cast<char>('0' + endMonat / 10);
         endeBuf[endeLen++] = static_cast<char>('0' + endMonat % 10);
         const std::string_view quartalsEnde(endeBuf, endeLen);
 
-        if (vt == "19" || !(behandlung < quartalsEnde)) {
+        if (vt == "19" || CompareText(behandlung, quartalsEnde) >= 0) {
             emit(msg::F32Beginn, Raw(behandlung));
             ok = false;
         }
@@ -188,7 +197,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 17. Treatment start, day: a day that fails both tests draws two lines.
     const std::string_view tag = Mid(beginn, 0, 2);
-    if (tag < "01" || tag > "31") {
+    if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
         emit(msg::F33Beginn, Raw(tag));
         ok = false;
     }

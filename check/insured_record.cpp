@@ -127,8 +127,8 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
         ok = false;
     }
 
-    // 12. SV number, check digit. The warning waits for the driver: a following dependant record
-    // means the number may be the dependant's, and the warning is then dropped.
+    // 12. SV number, check digit. The warning is only prepared here: the driver writes it when the
+    // voucher ends without a dependant record.
     if (ok && vt != "93" && vt != "94" && !(vt == "19" && Kategorien60bis99().Contains(kategorie)) &&
         !CheckSvNumber(m_strSvNr, 1)) {
         FormatInto(m_strPendingMsg, msg::W18,
@@ -169,8 +169,8 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     const char q = eingabeQuartal.size() == 2 ? eingabeQuartal[1] : '0';
     const char quartalBuf[2] = {'0', q};
     const std::string_view quartal(quartalBuf, eingabeQuartal.size());  // "0Q"
-    // The months of quarter Q are list 4 + Q. Decided on the digit itself: reading the two
-    // bytes just written back as one word would stall the store buffer in this hot path.
+    // The months of quarter Q are list 4 + Q. Decided on the digit itself rather than on "0Q":
+    // reading back the two bytes just written costs a store-forwarding stall on every record.
     const bool imQuartal = eingabeQuartal.size() == 2 && q >= '1' && q <= '4' &&
                            MonthInList(m_strCodes[static_cast<std::size_t>(5 + (q - '1'))], monat);
     if (!imQuartal) {

@@ -33,14 +33,14 @@ timed() {
   awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.4f\n", b - a}'
 }
 
-peak_kb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}'; }
+peak_kb() { { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | awk -F: '/Maximum resident/ {gsub(/ /,"",$2); print $2}'; }
 
 printf '%-13s %9s %10s %12s %12s %12s %10s %9s\n' file MB rkcheck_s "rk MB/s" "wc MB/s" "records/s" "msgs/s" "peak MB"
 for f in valid big faulty longline; do
   path=$dir/$f.txt
   bytes=$(stat -c %s "$path")
   records=$(wc -l < "$path")
-  messages=$("$rkcheck" "${args[@]}" "$path" 2>/dev/null | wc -l)
+  messages=$( ("$rkcheck" "${args[@]}" "$path" 2>/dev/null || true) | wc -l)
   rk_times=(); wc_times=()
   for _ in $(seq "$runs"); do
     rk_times+=("$(timed "$rkcheck" "${args[@]}" "$path")")

@@ -21,7 +21,7 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
         return true;
     }
     if (kennzeichen == "3")
-        strAdressKz.assign(1, '3');
+        strAdressKz = "3";
     else
         strAdressKz.clear();
 

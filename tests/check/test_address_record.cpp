@@ -61,7 +61,8 @@ TEST_F(AddressTest, field_rules) {
         {"all fields blank, carrier 93", "93", Address{"", "", "", "", ""}, {}, ""},
         {"only the further text filled", "19", Address{"", "", "", "C/O MAIER", ""},
          {Line("F52", "Adresskennzeichen:  falsch, nur 1,2,3 erlaubt!")}, ""},
-        {"mark 4", "19", Address{.kennzeichen = "4"}, {Line("F52", "Adresskennzeichen: 4 falsch, nur 1,2,3 erlaubt!")}, ""},
+        {"mark 4", "19", Address{.kennzeichen = "4"},
+         {Line("F52", "Adresskennzeichen: 4 falsch, nur 1,2,3 erlaubt!")}, ""},
         {"blank mark with a street", "19", Address{.kennzeichen = ""},
          {Line("F52", "Adresskennzeichen:  falsch, nur 1,2,3 erlaubt!")}, ""},
         {"postcode with a blank inside", "19", Address{.plz = "6 00"},
@@ -122,12 +123,14 @@ TEST_F(EwrCaseTest, warns_at_the_next_insured_record_and_at_the_end) {
         bool nextVoucher;
         std::vector<std::string> expected;
     } cases[] = {
-        {"no address, next voucher", {}, true, {"00003 00001 W54 ROSSI LUCA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!"}},
+        {"no address, next voucher", {}, true,
+         {"00003 00001 W54 ROSSI LUCA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!"}},
         {"mark 2, next voucher", {Address{.kennzeichen = "2"}}, true, {w54First}},
         {"blank address, next voucher", {Address{"", "", "", "", ""}}, true, {w54First}},
         {"mark 3, next voucher", {Ewr()}, true, {}},
         {"mark 2 then mark 3", {Address{.kennzeichen = "2"}, Ewr()}, true, {}},
-        {"no address, end of file", {}, false, {"00004 00001 W54 ROSSI LUCA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!"}},
+        {"no address, end of file", {}, false,
+         {"00004 00001 W54 ROSSI LUCA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!"}},
         {"mark 2, end of file", {Address{.kennzeichen = "2"}}, false,
          {"00005 00001 W54 ROSSI LUCA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!"}},
         {"mark 3, end of file", {Ewr()}, false, {}},
@@ -148,8 +151,9 @@ TEST_F(EwrCaseTest, warns_at_the_next_insured_record_and_at_the_end) {
 TEST_F(EwrCaseTest, end_of_file_warning_comes_before_the_closing_rules) {
     File f;
     f.Add(Doctor{}).Add(Insured{.vt = "93", .kategorie = "31"});
-    EXPECT_THAT(Check(f), ElementsAre("00003 00001 W54 HUBER ANNA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!",
-                                      "00003 00001 F40 Satzart 99 (Summen-Daten) fehlt!"));
+    EXPECT_THAT(Check(f),
+                ElementsAre("00003 00001 W54 HUBER ANNA, VT 93, EWR-Daten: Adresssatz fehlt (mit entspr.Inhalt)!",
+                            "00003 00001 F40 Satzart 99 (Summen-Daten) fehlt!"));
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using testing::IsEmpty;
 
 // "00002 <schein> <code> HUBER ANNA, SVN: 1237010180 <text>": a line about the default person.
 std::string Line(std::string_view code, std::string_view text, std::string_view schein = "00001") {
-    return "00002 " + std::string(schein) + " " + std::string(code) + " HUBER ANNA, SVN: 1237010180 " + std::string(text);
+    return "00002 " + std::string(schein) + " " + std::string(code) + " HUBER ANNA, SVN: 1237010180 " +
+           std::string(text);
 }
 
 const std::string kW17Allgemein = "falsch, muss 1,5,7,20-24,25,26,29,30-59,60-99 sein!";
@@ -94,8 +95,10 @@ TEST_F(InsuredTest, field_rules) {
         {"unknown voucher type", Insured{.scheinart = "7"}, {Line("W15", "Scheinart falsch: 7")}},
         {"blank voucher type", Insured{.scheinart = " "}, {Line("W15", "Scheinart falsch:  ")}},
         // Names and SV number
-        {"no surname", Insured{.zuname = ""}, {"00002 00001 W20  ANNA, SVN: 1237010180 Familienname Versicherter leer!"}},
-        {"no first name", Insured{.vorname = ""}, {"00002 00001 W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!"}},
+        {"no surname", Insured{.zuname = ""},
+         {"00002 00001 W20  ANNA, SVN: 1237010180 Familienname Versicherter leer!"}},
+        {"no first name", Insured{.vorname = ""},
+         {"00002 00001 W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!"}},
         {"sv number with a blank", Insured{.svnr = "1237 10180"},
          {"00002 00001 F18 HUBER ANNA, SVN: 1237 10180 SV-Nr. Versicherter: 1237 10180 falsch, nicht numerisch!"}},
         // Sex
@@ -115,7 +118,8 @@ TEST_F(InsuredTest, field_rules) {
         {"carrier 19, later year", Insured{.beginn = "150812"}, {Line("F26", "Behandlungsbeginn Jahr: 12 ungültig!")}},
         {"carrier 11, later year", Insured{.vt = "11", .beginn = "150812"},
          {Line("F26", "Behandlungsbeginn Jahr: 12 ungültig!")}},
-        {"carrier 19, earlier year", Insured{.beginn = "150810"}, {Line("F26", "Behandlungsbeginn Jahr: 10 ungültig!")}},
+        {"carrier 19, earlier year", Insured{.beginn = "150810"},
+         {Line("F26", "Behandlungsbeginn Jahr: 10 ungültig!")}},
         {"carrier 11, earlier year", Insured{.vt = "11", .beginn = "150810"}, {}},
         // Treatment start: month
         {"carrier 19, month after the quarter", Insured{.beginn = "151011"},
@@ -297,10 +301,12 @@ TEST_F(InsuredTest, treatment_month_against_the_billing_quarter) {
         std::vector<std::string> expected;
         const char* scheinQuartal;
     } cases[] = {
-        {"201102", "19", "150311", {Line("F32", "Behandlungsbeginn Monat: 1103 ungültig im Abrechnungsquartal!")}, "02"},
+        {"201102", "19", "150311",
+         {Line("F32", "Behandlungsbeginn Monat: 1103 ungültig im Abrechnungsquartal!")}, "02"},
         {"201102", "11", "150311", {}, "00"},
         {"201102", "11", "150511", {}, "02"},
-        {"201101", "19", "151011", {Line("F32", "Behandlungsbeginn Monat: 1110 ungültig im Abrechnungsquartal!")}, "01"},
+        {"201101", "19", "151011",
+         {Line("F32", "Behandlungsbeginn Monat: 1110 ungültig im Abrechnungsquartal!")}, "01"},
         // The month lies in the quarter, so only the year is wrong.
         {"201101", "19", "150212", {Line("F26", "Behandlungsbeginn Jahr: 12 ungültig!")}, "01"},
         {"201101", "11", "150212", {Line("F26", "Behandlungsbeginn Jahr: 12 ungültig!")}, "01"},
@@ -355,7 +361,8 @@ TEST_F(VoucherSequenceTest, previous_voucher_is_closed_at_the_next_insured_recor
                     "00003 00002 W11 Satzart 01 (Versich.-Daten) bei Schein: 00001 ohne Satzart 03!",
                     "00003 00002 W14 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Leistungen!",
                     "00003 00002 W12 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Diagnosen !",
-                    "00003 00002 W18 HUBER ANNA, SVN: 1236010180 SV-Nr. Versicherter: 1236010180 falsch lt. Prüfziffer!",
+                    "00003 00002 W18 HUBER ANNA, SVN: 1236010180 SV-Nr. Versicherter: 1236010180 falsch lt. "
+                    "Prüfziffer!",
                     "00004 00003 W11 Satzart 01 (Versich.-Daten) bei Schein: 00002 ohne Satzart 03!",
                     "00004 00003 W14 Satzart 01 (Versicherten-Daten) bei Schein: 00002 ohne Leistungen!",
                     "00004 00003 W12 Satzart 01 (Versicherten-Daten) bei Schein: 00002 ohne Diagnosen !"));

@@ -48,7 +48,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     for (char c : monat) keyBuf[keyLength++] = c;
     for (char c : tag) keyBuf[keyLength++] = c;
     const std::string_view key(keyBuf, keyLength);
-    if (CompareBytes(key, m_strLetztesDatum) < 0) {
+    if (CompareText(key, m_strLetztesDatum) < 0) {
         EmitBlock(*texts.sortierfolge, key);
         ok = false;
     }
@@ -70,7 +70,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     }
 
     // Day: between "01" and "31" as text, and all digits; the two tests report separately.
-    if (CompareBytes(tag, "01") < 0 || CompareBytes(tag, "31") > 0) {
+    if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
         EmitBlock(*texts.tag, datum);
         ok = false;
     }

@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace rk {
 
@@ -24,11 +27,21 @@ constexpr std::string_view Left(std::string_view text, std::size_t length) { ret
 /// Removes trailing blanks (the space character only; tabs and carriage returns stay).
 constexpr std::string_view TrimRight(std::string_view text) {
     std::size_t n = text.size();
+    if (!std::is_constant_evaluated()) {
+        // Name and address fields end in long runs of blanks: skip them eight at a time.
+        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + n - 8, sizeof word);
+            if (word != kBlanks) break;
+            n -= 8;
+        }
+    }
     while (n > 0 && text[n - 1] == ' ') --n;
     return text.substr(0, n);
 }
 
-/// True when `text` is exactly `literal`. Compared inline byte by byte: the checks compare fields
+/// True when `text` is exactly `literal`, compared inline byte by byte: the checks compare fields
 /// of a few bytes for every record, where a call of memcmp costs more than the comparison.
 template <std::size_t N>
 constexpr bool Equals(std::string_view text, const char (&literal)[N]) {
@@ -38,9 +51,10 @@ constexpr bool Equals(std::string_view text, const char (&literal)[N]) {
     return true;
 }
 
-/// Lexical order of two texts by unsigned byte values, as std::string_view::compare gives it
-/// (negative, 0, positive), inline for the short fields of the records.
-constexpr int CompareBytes(std::string_view a, std::string_view b) {
+/// Lexical order of two texts, byte by byte as unsigned values; a text that begins a longer one
+/// is the smaller. Same answer as std::string_view::compare, without a call to memcmp for the
+/// few bytes of a record field.
+constexpr int CompareText(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);

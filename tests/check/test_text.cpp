@@ -29,6 +29,17 @@ TEST(text, trim_right_removes_blanks_only) {
     static_assert(TrimRight("AB  ") == "AB");
 }
 
+TEST(text, equals_compares_the_whole_text) {
+    EXPECT_TRUE(Equals("000", "000"));
+    EXPECT_TRUE(Equals("", ""));
+    EXPECT_FALSE(Equals("00", "000"));
+    EXPECT_FALSE(Equals("0000", "000"));
+    EXPECT_FALSE(Equals("00A", "000"));
+    EXPECT_FALSE(Equals(std::string_view("0\0", 2), "0"));
+    EXPECT_FALSE(Equals("\xe4", "\xe5"));
+    static_assert(Equals(std::string_view("0001234").substr(0, 3), "000"));
+}
+
 TEST(text, compare_text_orders_bytes_as_unsigned) {
     const std::string texts[] = {"", "0", "00", "00000", "00001", "0001A", "01", "1", "10", "31", "32", "  ",
                                  " 1", "\x7f", "\x80", "\xe4", "0000\xe4", "A", "a"};

@@ -199,11 +199,19 @@ private:
     QString m_dir;
 };
 
+// Qt's note that it chose a runtime folder itself says nothing to a user of a command-line tool.
+QtMessageHandler g_previousHandler = nullptr;
+void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_previousHandler) g_previousHandler(type, context, text);
+}
+
 }  // namespace
 
 bool WriteReportsAsPdf(const ReportData& data, const std::string& dir) {
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
+        g_previousHandler = qInstallMessageHandler(QuietRuntimeDirNote);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "rk";

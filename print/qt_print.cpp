@@ -17,11 +17,17 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace rk {
 namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+PrintDialogs& Dialogs() {
+    static PrintDialogs dialogs;
+    return dialogs;
+}
 
 // The face the grid is made for when a report names none: the system's fixed-pitch font.
 QFont FixedFont() {
@@ -32,6 +38,8 @@ QFont FixedFont() {
 }
 
 }  // namespace
+
+PrintDialogs SetPrintDialogs(PrintDialogs dialogs) { return std::exchange(Dialogs(), std::move(dialogs)); }
 
 QtPrintDevice::QtPrintDevice() : m_printer(QPrinter::HighResolution), m_current(FixedFont()) {}
 
@@ -72,6 +80,7 @@ bool QtPrintDevice::SetOrientation(short orientation) {
 }
 
 bool QtPrintDevice::ShowPrintDialog(QWidget* parent) {
+    if (Dialogs().print) return Dialogs().print(m_printer, parent);
     // Only a program with widgets can ask; the others print as they were told.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
     QPrintDialog dialog(&m_printer, parent);
@@ -170,15 +179,22 @@ std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenPdfFile(const std::string& 
 }
 
 std::string QtPrintEnvironment::AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
-    QString path = QFileDialog::getSaveFileName(parent, FromUtf8(title), QDir::home().filePath(FromUtf8(fileName)),
-                                                QStringLiteral("PDF-Dateien (*.pdf)"));
+    QString path;
+    if (Dialogs().savePdf)
+        path = QString::fromStdString(Dialogs().savePdf(title, fileName, parent));
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        path = QFileDialog::getSaveFileName(parent, FromUtf8(title), QDir::home().filePath(FromUtf8(fileName)),
+                                            QStringLiteral("PDF-Dateien (*.pdf)"));
     if (path.isEmpty()) return {};
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
     return path.toStdString();
 }
 
 void PrintReports(const ReportData& data, bool automatic) {
+    if (PrintEnvironment* replaced = GetPrintEnvironment()) {
+        PrintReports(data, automatic, *replaced);
+        return;
+    }
     QtPrintEnvironment env;
     PrintReports(data, automatic, env);
 }

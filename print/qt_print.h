@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,6 +56,27 @@ private:
     std::array<std::optional<QFont>, 4> m_fonts;
     QFont m_current;
     int m_nPages = 0;
+};
+
+/// How the window asks: the print dialog (true: print) and the file for a report saved as PDF
+/// (empty: declined). Empty functions stand for Qt's dialogs; tests of the window answer them.
+struct PrintDialogs {
+    std::function<bool(QPrinter& printer, QWidget* parent)> print;
+    std::function<std::string(std::string_view title, std::string_view fileName, QWidget* parent)> savePdf;
+};
+
+/// Installs the dialogs and returns the ones they replace.
+PrintDialogs SetPrintDialogs(PrintDialogs dialogs);
+
+class ScopedPrintDialogs {
+public:
+    explicit ScopedPrintDialogs(PrintDialogs dialogs) : m_previous(SetPrintDialogs(std::move(dialogs))) {}
+    ~ScopedPrintDialogs() { SetPrintDialogs(std::move(m_previous)); }
+    ScopedPrintDialogs(const ScopedPrintDialogs&) = delete;
+    ScopedPrintDialogs& operator=(const ScopedPrintDialogs&) = delete;
+
+private:
+    PrintDialogs m_previous;
 };
 
 /// The window's environment: the CUPS default printer, PDF files, and a file dialog for them.

@@ -9,6 +9,7 @@
 #include "print/winprint.h"
 
 #include <string>
+#include <utility>
 
 namespace rk {
 namespace {
@@ -288,6 +289,13 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
     ShowMessageBox("Druck Positionsaufstellung wird abgebrochen!");
     return ReportOutcome::Failed;
 }
+
+namespace {
+PrintEnvironment* g_environment = nullptr;
+}  // namespace
+
+PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env) { return std::exchange(g_environment, env); }
+PrintEnvironment* GetPrintEnvironment() { return g_environment; }
 
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env) {
     if (data.run.m_bOeffnenFehler) return true;

@@ -69,6 +69,22 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
 /// Prints the page head of the position statement; returns the first body line.
 int PrintPositionHeader(CWinprint& printer, int page, const CheckRun& run);
 
+/// Makes PrintReports(data, automatic) print on `env` instead of the printers of the system
+/// (null: back to them); returns the environment it replaces. For tests of the window.
+PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env);
+PrintEnvironment* GetPrintEnvironment();
+
+class ScopedPrintEnvironment {
+public:
+    explicit ScopedPrintEnvironment(PrintEnvironment& env) : m_previous(SetPrintEnvironment(&env)) {}
+    ~ScopedPrintEnvironment() { SetPrintEnvironment(m_previous); }
+    ScopedPrintEnvironment(const ScopedPrintEnvironment&) = delete;
+    ScopedPrintEnvironment& operator=(const ScopedPrintEnvironment&) = delete;
+
+private:
+    PrintEnvironment* m_previous;
+};
+
 /// PrintReports on the given environment. False when a report that was to be printed could not
 /// be (no printer, or the job failed); a report cancelled by the user is no failure.
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env);

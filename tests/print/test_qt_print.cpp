@@ -57,6 +57,14 @@ int PdfPages(const fs::path& path) {
     return pages;
 }
 
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    if (fs::exists(dir))
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct QtPrintTest : testing::Test {
     test::TempFile dir{""};
     test::MessageBoxRecorder boxes;
@@ -113,6 +121,75 @@ TEST_F(QtPrintTest, an_aborted_job_leaves_no_file_and_an_unwritable_one_is_repor
     EXPECT_THAT(boxes.shown, ElementsAre("Fehler beim Starten des Dokuments"));
 }
 
+// The window's environment with the printer and the dialogs of a test.
+class WindowEnvironment : public QtPrintEnvironment {
+public:
+    std::string printerFile;  // empty: no printer
+    std::unique_ptr<PrintDevice> OpenDefaultPrinter() override {
+        if (printerFile.empty()) return nullptr;
+        return QtPrintDevice::ForPdfFile(QString::fromStdString(printerFile));
+    }
+};
+
+TEST_F(QtPrintTest, the_print_dialog_can_cancel_or_choose_another_printer) {
+    CheckRun run;
+    MessageStore messages;
+    WindowEnvironment env;
+    env.printerFile = Path("standard.pdf").string();
+    const std::string chosen = Path("gewaehlt.pdf").string();
+    int asked = 0;
+    bool accept = false;
+    ScopedPrintDialogs dialogs({[&](QPrinter& printer, QWidget*) {
+                                    ++asked;
+                                    printer.setOutputFileName(QString::fromStdString(chosen));
+                                    printer.setPageOrientation(QPageLayout::Landscape);
+                                    return accept;
+                                },
+                                {}});
+    const DeviceOpener open = [&] { return env.OpenDefaultPrinter(); };
+    EXPECT_EQ(PrintPositionStatement({run, messages, false, nullptr}, open, true), ReportOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(env.printerFile));
+    EXPECT_FALSE(fs::exists(chosen));
+
+    accept = true;
+    EXPECT_EQ(PrintPositionStatement({run, messages, false, nullptr}, open, true), ReportOutcome::Printed);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(fs::exists(env.printerFile));
+    ASSERT_TRUE(fs::exists(chosen));
+    EXPECT_NE(ReadFile(chosen).find("/MediaBox [0 0 842"), std::string::npos) << "landscape as chosen";
+    EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+TEST_F(QtPrintTest, without_printer_the_window_saves_the_report_as_pdf_where_the_user_says) {
+    CheckRun run;
+    MessageStore messages;
+    run.m_bWarnungen = true;
+    messages.Append("00001 00001 W14 eine Meldung");
+    WindowEnvironment env;
+    std::vector<std::string> asked;
+    ScopedPrintDialogs dialogs({{}, [&](std::string_view title, std::string_view fileName, QWidget*) {
+                                    asked.push_back(std::string(title) + " | " + std::string(fileName));
+                                    return asked.size() == 1 ? Path("fehler").string() : std::string();
+                                }});
+    boxes.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
+    PrintReports({run, messages, false, nullptr}, false, env);
+    EXPECT_THAT(asked, ElementsAre("Fehlerhinweise als PDF-Datei speichern | Disk.Abr.-Fehler.pdf",
+                                   "Kontrollliste als PDF-Datei speichern | Disk.Abr.-Kontrollliste.pdf",
+                                   "Positionsaufstellung als PDF-Datei speichern | Disk.Abr.-Pos.Aufstellung.pdf"));
+    // The name the user typed gets its ".pdf"; the declined reports leave no file.
+    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{"abrechnung.txt", "fehler.pdf"}));
+    EXPECT_EQ(PdfPages(Path("fehler.pdf")), 1);
+}
+
+TEST_F(QtPrintTest, the_window_entry_point_prints_where_a_test_tells_it) {
+    CheckRun run;
+    MessageStore messages;
+    test::RecordingEnvironment recording;
+    ScopedPrintEnvironment scoped(recording);
+    PrintReports({run, messages, false, nullptr}, true);
+    EXPECT_THAT(recording.DocumentNames(), ElementsAre("Disk.Abr.-Kontrollliste", "Disk.Abr.-Pos.Aufstellung"));
+}
+
 // ---- rkcheck --reports
 
 struct Result {
@@ -132,14 +209,6 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
     cmd += " >/dev/null 2>" + Quote(errFile.string());
     const int st = std::system(cmd.c_str());
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ReadFile(errFile)};
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-    std::vector<std::string> names;
-    if (fs::exists(dir))
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {

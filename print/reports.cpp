@@ -25,9 +25,9 @@ std::string Number4(int n) { return Format("%4d", {n}); }
 // "Quartal: JJJJ-0Q HV: ... V-Nr Name": the quarter digit is printed after a 0 whatever the
 // fifth character of the stored quarter holds.
 std::string QuarterLine(const CheckRun& run) {
-    return Format("Quartal: %s-%s HV: %s %s %s", {U8(Utf8Mid(run.m_strQuartal, 0, 4)),
-                                                  U8("0" + Utf8Mid(run.m_strQuartal, 5, 1)), U8(run.m_strHvNr),
-                                                  U8(run.m_strVNr), U8(run.m_strArztname)});
+    return Format("Quartal: %s-%s HV: %s %s %s",
+                  {U8(Utf8Mid(run.m_strQuartal, 0, 4)), U8("0" + Utf8Mid(run.m_strQuartal, 5, 1)), U8(run.m_strHvNr),
+                   U8(run.m_strVNr), U8(run.m_strArztname)});
 }
 
 // The page head both lists share, up to the line of column titles.
@@ -159,8 +159,8 @@ ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open)
         printer.SelectNormalFont();
         printer.PrintCentered("=====================", 2, 0);
         printer.PrintLeft(Format("Hauptverbandsnummer: %s", {U8(run.m_strHvNr)}), 5, 0);
-        printer.PrintLeft(Format("Abrechnungs-Quartal: %s-%s", {U8(Utf8Mid(run.m_strQuartal, 2, 2)),
-                                                                U8("0" + Utf8Mid(run.m_strQuartal, 5, 1))}),
+        printer.PrintLeft(Format("Abrechnungs-Quartal: %s-%s",
+                                 {U8(Utf8Mid(run.m_strQuartal, 2, 2)), U8("0" + Utf8Mid(run.m_strQuartal, 5, 1))}),
                           7, 0);
 
         int b0 = 0;  // last line of the doctor block
@@ -317,8 +317,8 @@ bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env)
     auto positions = [&](const DeviceOpener& open, bool dialog) { return PrintPositionStatement(data, open, dialog); };
 
     if (data.run.m_bFehler || data.run.m_bWarnungen) {
-        if (automatic || ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) ==
-                             MsgAnswer::Ok)
+        if (automatic ||
+            ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok)
             deliver(errorProtocol, "Fehlerhinweise als PDF-Datei speichern", kDocFehler);
     }
     if (automatic ||

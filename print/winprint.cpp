@@ -25,8 +25,8 @@ constexpr bool IsWrapSpace(char32_t c) {
 
 }  // namespace
 
-CWinprint::CWinprint(std::unique_ptr<PrintDevice> device, short orientation, std::string_view faceName,
-                     int pointSize, int topLines, int leftChars, int bottomLines, int rightChars)
+CWinprint::CWinprint(std::unique_ptr<PrintDevice> device, short orientation, std::string_view faceName, int pointSize,
+                     int topLines, int leftChars, int bottomLines, int rightChars)
     : m_dc(std::move(device)),
       m_strFaceName(faceName),
       m_nPointSize(pointSize),
@@ -117,7 +117,8 @@ bool CWinprint::PrintRight(std::string_view text, int line, int column) {
 }
 
 void CWinprint::SelectNormalFont() {
-    if (!m_bPrinterReady || !m_dc->SelectFont(FontSlot::Normal)) ShowMessageBox("Fehler beim Aktivieren der Normalschrift!");
+    if (!m_bPrinterReady || !m_dc->SelectFont(FontSlot::Normal))
+        ShowMessageBox("Fehler beim Aktivieren der Normalschrift!");
 }
 
 void CWinprint::SelectBoldFont() {

@@ -222,9 +222,13 @@ TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {
         std::vector<std::string> written;
     };
     const Case cases[] = {
-        {"a file with errors: all three", fixture.string(), 2,
+        {"a file with errors: all three",
+         fixture.string(),
+         2,
          {"Disk.Abr.-Fehler.pdf", "Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}},
-        {"a clean file: no error protocol", std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt", 0,
+        {"a clean file: no error protocol",
+         std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt",
+         0,
          {"Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}},
         {"a file that cannot be opened: nothing", Path("fehlt.txt").string(), 3, {}},
     };
@@ -232,10 +236,10 @@ TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path out = Path("berichte" + std::to_string(++n)) / "neu";  // made when missing
-        const Result r = RunProgram(RKCHECK_PATH,
-                             {"--hv", "123456", "--quarter", "201103", "--name", "MUSTERMANN", "--reports", out.string(),
-                              c.file},
-                             Path("rkcheck.err"));
+        const Result r = RunProgram(
+            RKCHECK_PATH,
+            {"--hv", "123456", "--quarter", "201103", "--name", "MUSTERMANN", "--reports", out.string(), c.file},
+            Path("rkcheck.err"));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(Listing(out), c.written);
         for (const auto& f : c.written) EXPECT_GE(PdfPages(out / f), 1) << f;
@@ -249,9 +253,9 @@ TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
     const fs::path blocker = Path("datei");
     std::ofstream(blocker) << "x";
     const Result r = RunProgram(RKCHECK_PATH,
-                         {"--hv", "123456", "--quarter", "201103", "--reports", (blocker / "sub").string(),
-                          std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt"},
-                         Path("rkcheck.err"));
+                                {"--hv", "123456", "--quarter", "201103", "--reports", (blocker / "sub").string(),
+                                 std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt"},
+                                Path("rkcheck.err"));
     EXPECT_EQ(r.status, 74);
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Anlegen des Verzeichnisses"));
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Schreiben der Berichte"));

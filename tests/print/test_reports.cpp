@@ -100,13 +100,14 @@ TEST_F(ErrorProtocolTest, one_message_gives_one_page_with_head_message_and_closi
     ASSERT_EQ(doc.pages.size(), 1U);
     EXPECT_TRUE(doc.pages[0].ended);
     EXPECT_THAT(Describe(doc.pages[0]),
-                ElementsAreArray(HeadAnd(1, {
-                                                At(8, 0, "00007"),
-                                                At(8, 6, "00002"),
-                                                At(8, 13, "W14 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Leistungen!"),
-                                                At(10, 0, "*****"),
-                                                At(10, 6, "Ende"),
-                                            })));
+                ElementsAreArray(
+                    HeadAnd(1, {
+                                   At(8, 0, "00007"),
+                                   At(8, 6, "00002"),
+                                   At(8, 13, "W14 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Leistungen!"),
+                                   At(10, 0, "*****"),
+                                   At(10, 6, "Ende"),
+                               })));
     EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
@@ -150,13 +151,14 @@ TEST_F(ErrorProtocolTest, the_next_message_opens_a_page_with_its_head) {
     ASSERT_EQ(doc.pages.size(), 2U);
     EXPECT_TRUE(doc.pages[0].ended);
     EXPECT_TRUE(doc.pages[1].ended);
-    EXPECT_THAT(Describe(doc.pages[1]), ElementsAreArray(HeadAnd(2, {
-                                                                        At(8, 0, "00005"),
-                                                                        At(8, 6, "     "),
-                                                                        At(8, 13, "F03 Satznummer: 00009 zur vorhergehenden Nr.: 2 falsch!"),
-                                                                        At(10, 0, "*****"),
-                                                                        At(10, 6, "Ende"),
-                                                                    })));
+    EXPECT_THAT(Describe(doc.pages[1]),
+                ElementsAreArray(HeadAnd(2, {
+                                                At(8, 0, "00005"),
+                                                At(8, 6, "     "),
+                                                At(8, 13, "F03 Satznummer: 00009 zur vorhergehenden Nr.: 2 falsch!"),
+                                                At(10, 0, "*****"),
+                                                At(10, 6, "Ende"),
+                                            })));
 }
 
 TEST_F(ErrorProtocolTest, a_message_one_character_wider_than_the_area_wraps_into_a_piece_at_column_17) {
@@ -175,8 +177,7 @@ TEST_F(ErrorProtocolTest, a_message_one_character_wider_than_the_area_wraps_into
     EXPECT_THAT(Body(env.journal.documents.at(1).pages.at(0)),
                 ElementsAre(Describe(At(8, 0, "00001")), Describe(At(8, 6, "     ")),
                             Describe(At(8, 13, "F03 Satznummer: 00009 zur vorhergehenden Nr.: 2")),
-                            Describe(At(9, 17, "falsch!")), Describe(At(11, 0, "*****")),
-                            Describe(At(11, 6, "Ende"))));
+                            Describe(At(9, 17, "falsch!")), Describe(At(11, 0, "*****")), Describe(At(11, 6, "Ende"))));
 }
 
 TEST_F(ErrorProtocolTest, a_word_longer_than_the_area_is_split_inside) {
@@ -186,14 +187,13 @@ TEST_F(ErrorProtocolTest, a_word_longer_than_the_area_is_split_inside) {
     EXPECT_THAT(Body(OnlyDocument().pages.at(0)),
                 ElementsAre(Describe(At(8, 0, "00001")), Describe(At(8, 6, "00001")), Describe(At(8, 13, "W02")),
                             Describe(At(9, 17, "ABCDEFGHIJ")), Describe(At(10, 17, "KLMNOPQRST")),
-                            Describe(At(11, 17, "UVWXYZ")), Describe(At(13, 0, "*****")),
-                            Describe(At(13, 6, "Ende"))));
+                            Describe(At(11, 17, "UVWXYZ")), Describe(At(13, 0, "*****")), Describe(At(13, 6, "Ende"))));
 }
 
 TEST_F(ErrorProtocolTest, a_message_is_never_split_across_pages) {
     UseGrid(13 + 20, 12);
     for (int i = 1; i <= 3; ++i) messages.Append(Format("%05d 00001 W02 kurz", {i}));  // lines 8, 9, 10
-    messages.Append("00004 00001 W02 zwei Stücke lang genug");                            // needs 11 and 12
+    messages.Append("00004 00001 W02 zwei Stücke lang genug");                         // needs 11 and 12
     Print();
     const RecordedDocument& doc = OnlyDocument();
     ASSERT_EQ(doc.pages.size(), 2U);
@@ -245,9 +245,14 @@ TEST_F(ErrorProtocolTest, a_page_that_fails_aborts_the_job) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {"second page not started", 2, 0,
+        {"second page not started",
+         2,
+         0,
          {"Fehler -1 beim Starten der Seite 2", "Druck Fehlerhinweise wird abgebrochen!"}},
-        {"first page not ended", 0, 1, {"Fehler -1 beim Beenden der Seite 1", "Druck Fehlerhinweise wird abgebrochen!"}},
+        {"first page not ended",
+         0,
+         1,
+         {"Fehler -1 beim Beenden der Seite 1", "Druck Fehlerhinweise wird abgebrochen!"}},
         {"last page not ended", 0, 2, {"Fehler -1 beim Beenden der Seite 2", "Druck Fehlerhinweise wird abgebrochen!"}},
     };
     for (const Case& c : cases) {
@@ -459,15 +464,15 @@ TEST_F(PositionStatementTest, three_entries_then_an_empty_line_and_the_sum) {
     run.m_listPositions.AddPosition({3100, 10});
     Print();
     EXPECT_THAT(Describe(OnlyDocument().pages.at(0)), ElementsAreArray(HeadAnd(1, {
-                                                                                  At(8, 4, "  42"),
-                                                                                  At(8, 19, "   1"),
-                                                                                  At(9, 4, "1234"),
-                                                                                  At(9, 19, "   5"),
-                                                                                  At(10, 4, "3100"),
-                                                                                  At(10, 19, "  10"),
-                                                                                  At(12, 3, "Summe"),
-                                                                                  At(12, 19, "  16"),
-                                                                              })));
+                                                                                      At(8, 4, "  42"),
+                                                                                      At(8, 19, "   1"),
+                                                                                      At(9, 4, "1234"),
+                                                                                      At(9, 19, "   5"),
+                                                                                      At(10, 4, "3100"),
+                                                                                      At(10, 19, "  10"),
+                                                                                      At(12, 3, "Summe"),
+                                                                                      At(12, 19, "  16"),
+                                                                                  })));
 }
 
 TEST_F(PositionStatementTest, numbers_wider_than_four_digits_widen_their_field_in_place) {
@@ -488,7 +493,11 @@ TEST_F(PositionStatementTest, entries_fill_the_page_down_to_m_nLines) {
         // The last entry on m_nLines - 1: the sum goes on line m_nLines + 1 of the same page.
         {4, 1, {At(11, 4, "  40"), At(11, 19, "   4"), At(13, 3, "Summe"), At(13, 19, "  10")}},
         // The last entry on m_nLines: the sum gets a page of its own.
-        {5, 2, {At(1, 0, "Seite 2", kRight), At(2, 0, "=====================", kCentre), At(4, 0, "Quartal: 2011-03 HV: 123456 V1 MUSTERMANN"), At(6, 0, "Position"), At(6, 17, "Anzahl"), At(8, 3, "Summe"), At(8, 19, "  15")}},
+        {5,
+         2,
+         {At(1, 0, "Seite 2", kRight), At(2, 0, "=====================", kCentre),
+          At(4, 0, "Quartal: 2011-03 HV: 123456 V1 MUSTERMANN"), At(6, 0, "Position"), At(6, 17, "Anzahl"),
+          At(8, 3, "Summe"), At(8, 19, "  15")}},
         // One more entry opens the next page on line 8.
         {6, 2, {At(8, 4, "  60"), At(8, 19, "   6"), At(10, 3, "Summe"), At(10, 19, "  21")}},
     };
@@ -502,7 +511,8 @@ TEST_F(PositionStatementTest, entries_fill_the_page_down_to_m_nLines) {
         const RecordedDocument& doc = OnlyDocument();
         ASSERT_EQ(doc.pages.size(), c.pages);
         const auto texts = Describe(doc.pages.back());
-        const std::vector<std::string> tail(texts.end() - static_cast<std::ptrdiff_t>(c.lastPageEnd.size()), texts.end());
+        const std::vector<std::string> tail(texts.end() - static_cast<std::ptrdiff_t>(c.lastPageEnd.size()),
+                                            texts.end());
         EXPECT_EQ(tail, Describe(c.lastPageEnd));
         for (const auto& p : doc.pages) EXPECT_TRUE(p.ended);
     }

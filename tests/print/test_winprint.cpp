@@ -84,10 +84,8 @@ TEST_F(WinprintTest, orientation_zero_or_the_printers_own_keeps_it) {
         short printer, asked, expected;
     };
     const Case cases[] = {
-        {kOrientPortrait, kOrientKeep, kOrientPortrait},
-        {kOrientLandscape, kOrientKeep, kOrientLandscape},
-        {kOrientPortrait, kOrientPortrait, kOrientPortrait},
-        {kOrientPortrait, kOrientLandscape, kOrientLandscape},
+        {kOrientPortrait, kOrientKeep, kOrientPortrait},      {kOrientLandscape, kOrientKeep, kOrientLandscape},
+        {kOrientPortrait, kOrientPortrait, kOrientPortrait},  {kOrientPortrait, kOrientLandscape, kOrientLandscape},
         {kOrientLandscape, kOrientPortrait, kOrientPortrait},
     };
     for (const Case& c : cases) {
@@ -143,9 +141,9 @@ TEST_F(WinprintTest, placements_left_centred_and_right) {
         FontSlot font;
     };
     const Expect expected[] = {
-        {50 + 30, 80 + 40, TextAlign::Left, FontSlot::Normal},  {400, 80, TextAlign::Center, FontSlot::Normal},
-        {420, 100, TextAlign::Center, FontSlot::Normal},        {770, 80, TextAlign::Right, FontSlot::Normal},
-        {770 - 40, 100, TextAlign::Right, FontSlot::Normal},    {50, 80 + 60, TextAlign::Left, FontSlot::Bold},
+        {50 + 30, 80 + 40, TextAlign::Left, FontSlot::Normal}, {400, 80, TextAlign::Center, FontSlot::Normal},
+        {420, 100, TextAlign::Center, FontSlot::Normal},       {770, 80, TextAlign::Right, FontSlot::Normal},
+        {770 - 40, 100, TextAlign::Right, FontSlot::Normal},   {50, 80 + 60, TextAlign::Left, FontSlot::Bold},
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(texts[i].x, expected[i].x) << texts[i].text;
@@ -183,10 +181,11 @@ TEST_F(WinprintTest, failures_are_shown_with_their_messages) {
     printer->SelectBoldFont();
     EXPECT_FALSE(printer->EndPrintDoc());
     EXPECT_FALSE(printer->AbortPrintDoc());
-    EXPECT_THAT(boxes.shown, ElementsAre("Fehler beim Generieren 'Normal Font'", "Fehler beim Generieren 'Bold Font'",
-                                         "Fehler beim Generieren 'Italic Font'", "Fehler beim Generieren 'Small Font'",
-                                         "Fehler beim Aktivieren der Normalschrift!", "Fehler beim Aktivieren Fettdruck!",
-                                         "Fehler beim Beenden des Dokuments", "Fehler beim Abbruch des Dokuments"));
+    EXPECT_THAT(boxes.shown,
+                ElementsAre("Fehler beim Generieren 'Normal Font'", "Fehler beim Generieren 'Bold Font'",
+                            "Fehler beim Generieren 'Italic Font'", "Fehler beim Generieren 'Small Font'",
+                            "Fehler beim Aktivieren der Normalschrift!", "Fehler beim Aktivieren Fettdruck!",
+                            "Fehler beim Beenden des Dokuments", "Fehler beim Abbruch des Dokuments"));
 
     boxes.shown.clear();
     config = {};

@@ -29,8 +29,10 @@ unset PRINTER LPDEST  # they would override the default destination
 work=$(mktemp -d /tmp/rk-cups-e2e-XXXXXX)
 cupsd_pid=
 queue_added=
+previous_default=
 cleanup() {
   if [ -n "$queue_added" ]; then lpadmin -x "$queue" 2>/dev/null || true; fi
+  if [ -n "$previous_default" ]; then lpadmin -d "$previous_default" 2>/dev/null || true; fi
   if [ -n "$cupsd_pid" ] && kill -0 "$cupsd_pid" 2>/dev/null; then
     kill -TERM "$cupsd_pid"; wait "$cupsd_pid" 2>/dev/null || true
   fi
@@ -87,6 +89,9 @@ if ! cups_up; then
   done
   cups_up || fail "cupsd antwortet nicht"
 fi
+# A server that was already running keeps its default destination afterwards.
+previous_default=$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p')
+[ "$previous_default" = "$queue" ] && previous_default=
 lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o TitlePref=1 2>/dev/null
 queue_added=1
 lpadmin -d "$queue"

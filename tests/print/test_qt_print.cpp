@@ -212,8 +212,11 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
 }
 
 TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {
-    const fs::path fixture = Path("abrechnung.txt");
+    const fs::path fixture = Path("fehlerhaft.txt");
     ASSERT_EQ(RunProgram(PRINT_E2E_DRIVER, {"write-fixture", fixture.string()}, Path("driver.err")).status, 0);
+    records::File cleanFile;
+    cleanFile.Add(records::Doctor{}).AddSummary();
+    const test::TempFile clean(cleanFile.Text());
 
     struct Case {
         const char* name;
@@ -227,7 +230,7 @@ TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {
          2,
          {"Disk.Abr.-Fehler.pdf", "Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}},
         {"a clean file: no error protocol",
-         std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt",
+         clean.Path(),
          0,
          {"Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}},
         {"a file that cannot be opened: nothing", Path("fehlt.txt").string(), 3, {}},

@@ -1,11 +1,12 @@
 // rkgen: writes synthetic billing files for benchmarks, fuzzing seeds and the sample.
 //
-//   rkgen [--records N] [--bytes SIZE] [--faulty] [--envelope] [--lf] [--seed S] OUT
+//   rkgen [--records N] [--bytes SIZE] [--faulty] [--flaws] [--envelope] [--lf] [--seed S] OUT
 //
 // Valid files have correct numbering, a summary record with the right totals, check digits that
 // fit and dates inside the quarter 2011/3 (run inputs: --hv 123456 --quarter 201103). With
 // --bytes the vouchers repeat until the file has that size; the record numbers then wrap
-// after 99999 (one F03 per 100,000 records). --faulty makes most records draw a message.
+// after 99999 (one F03 per 100,000 records). --faulty makes most records draw a message;
+// --flaws puts the few slips of a real practice into vouchers 4, 9, 13 and 17.
 
 #include "tests/support/records.h"
 
@@ -21,10 +22,10 @@ namespace {
 using namespace rk::records;
 
 const char* const kZunamen[] = {"HUBER", "GRUBER", "M\x9aLLER", "WAGNER", "PICHLER", "STEINER", "MOSER",
-                                "MAYER", "HOFER", "LEITNER", "BERGER", "FUCHS", "E\x8b" "ER", "GRA\xe1L",
+                                "MAYER", "HOFER", "LEITNER", "BERGER", "FUCHS", "H\x99LZL", "GRA\xe1L",
                                 "SCHR\x99" "DER", "WIMMER", "AUER", "EGGER", "LEHNER", "K\x99HLER"};
 const char* const kVornamen[] = {"ANNA", "MARIA", "J\x9aRGEN", "LUKAS", "SOPHIE", "FELIX", "J\x99RG",
-                                 "ELENA", "TOBIAS", "L\x84TITIA", "THOMAS", "KATHARINA", "STEFAN", "BARBARA"};
+                                 "ELENA", "TOBIAS", "L\x8eTITIA", "THOMAS", "KATHARINA", "STEFAN", "BARBARA"};
 const char* const kDiagnosen[] = {"GRIPPALER INFEKT", "HYPERTONIE", "DIABETES MELLITUS TYP 2", "LUMBAGO",
                                   "AKUTE BRONCHITIS", "GASTRITIS", "MIGR\x8eNE", "ALLERG. RHINITIS"};
 const char* const kVt[] = {"19", "19", "19", "19", "19", "11", "13", "2A", "50", "91", "92", "93", "94", "05"};
@@ -58,6 +59,7 @@ const char* Pick(std::mt19937& rng, const T (&a)[N]) {
 struct Generator {
     std::mt19937 rng;
     bool faulty = false;
+    bool flaws = false;
     bool envelope = false;
     const char* lineEnd = "\r\n";
     std::FILE* out = nullptr;
@@ -99,6 +101,9 @@ struct Generator {
             ins.scheinart = "2";
             ins.hvZuweiser = "0" + std::to_string(10000 + rng() % 89999);
         }
+        const bool wrongCheckDigit = flaws && schein == 4;
+        if (wrongCheckDigit) ins.svnr[3] = static_cast<char>('0' + (ins.svnr[3] - '0' + 1) % 10);  // W18
+        if (flaws && schein == 17) ins.vorname.clear();                                            // W21
         if (faulty) {
             ins.svnr[3] = static_cast<char>('0' + (ins.svnr[3] - '0' + 1) % 10);  // W18
             ins.geschlecht = "3";                                                   // W16
@@ -107,7 +112,7 @@ struct Generator {
         Emit(ins.Build(key, Nr()));
         ++counts[0];
 
-        if (rng() % 4 == 0) {
+        if (rng() % 4 == 0 && !wrongCheckDigit) {
             Dependant dep;
             dep.svnr = SvNr(rng);
             dep.zuname = ins.zuname;
@@ -135,7 +140,9 @@ struct Generator {
                     blk.slots.push_back(Slot::Service(date, Pick(rng, kPositionen), faulty ? "0000" : anzahl));
                 }
             }
-            if (faulty) blk.slots[0] = Slot::Diagnosis("3208", "1", "");  // F32, F33, F37, W38
+            if (faulty) blk.slots[0] = Slot::Diagnosis("3208", "1", "");  // F33, F37, W38
+            if (flaws && schein == 9 && b == 0) blk.slots[1] = Slot::Service(blk.slots[1].text.substr(5, 4), "0001002", "0000");  // W28
+            if (flaws && schein == 13 && b == 0) blk.slots[0] = Slot::Diagnosis("2806", "2", "HYPERTONIE");  // F32
             Emit(blk.Build(key, Nr()));
             ++counts[2];
         }
@@ -154,7 +161,7 @@ struct Generator {
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: rkgen [--records N] [--bytes SIZE] [--faulty] [--envelope] [--lf] [--seed S] OUT\n");
+    std::fprintf(stderr, "usage: rkgen [--records N] [--bytes SIZE] [--faulty] [--flaws] [--envelope] [--lf] [--seed S] OUT\n");
     std::exit(64);
 }
 
@@ -171,6 +178,7 @@ int main(int argc, char** argv) {
         if (a == "--records") wantRecords = std::strtoull(next(), nullptr, 10);
         else if (a == "--bytes") wantBytes = std::strtoull(next(), nullptr, 10);
         else if (a == "--faulty") g.faulty = true;
+        else if (a == "--flaws") g.flaws = true;
         else if (a == "--envelope") g.envelope = true;
         else if (a == "--lf") g.lineEnd = "\n";
         else if (a == "--seed") seed = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));

@@ -34,9 +34,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     buttons->setCenterButtons(true);
 
     auto* row = new QHBoxLayout;
+    row->setSpacing(fontMetrics().height());
     row->addWidget(icon);
     row->addWidget(text, 1);
     auto* layout = new QVBoxLayout(this);
+    const int margin = fontMetrics().height();
+    layout->setContentsMargins(margin, margin, margin, margin / 2);
+    layout->setSpacing(margin);
     layout->addLayout(row);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -108,8 +108,9 @@ void MessageListView::SetMessageModel(MessageListModel* model) {
 
 void MessageListView::ShowNewLines() {
     if (!m_model) return;
-    // Every item has the size of the first; it changes with the longest line.
-    if (m_model->SyncRows()) doItemsLayout();
+    // New rows lay the items out again (all of the size of the first, which the longest line
+    // sets); scrolling to the end does that at once.
+    m_model->SyncRows();
     scrollToBottom();
 }
 

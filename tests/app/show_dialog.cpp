@@ -7,9 +7,11 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -33,7 +35,10 @@ int main(int argc, char** argv) {
     rk::CPruefDlg dlg(app);
     dlg.OnInitDialog();
     dlg.show();
+    QElapsedTimer clock;
+    clock.start();
     dlg.OnOK();
+    std::fprintf(stderr, "%zu Meldungen in %lld ms\n", dlg.Messages().Count(), static_cast<long long>(clock.elapsed()));
     QTimer::singleShot(argc > 2 ? std::atoi(argv[2]) : 3000, &qapp, &QApplication::quit);
     return QApplication::exec();
 }

@@ -22,12 +22,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     text->setObjectName(QStringLiteral("aboutText"));
     text->setAlignment(Qt::AlignCenter);
     text->setTextFormat(Qt::PlainText);
-    text->setText(QStringLiteral("Verovadududa Zozuveraruveduziviv\n\n"
-                                 "rk – Prüfprogramm für die Diskettenabrechnung\n"
-                                 "prüft die Abrechnungsdatei eines Quartals\n"
-                                 "und druckt Kontrollliste, Fehlerprotokoll\n"
-                                 "und Positionsaufstellung.\n\n"
-                                 "Version 4.4"));
+    text->setText(
+        QStringLiteral("Verovadududa Zozuveraruveduziviv\n\n"
+                       "rk – Prüfprogramm für die Diskettenabrechnung\n"
+                       "prüft die Abrechnungsdatei eines Quartals\n"
+                       "und druckt Kontrollliste, Fehlerprotokoll\n"
+                       "und Positionsaufstellung.\n\n"
+                       "Version 4.4"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -20,8 +20,8 @@ struct Arguments {
     /// Arguments 1 to 8 in their order (HVNR, Quartal, Fach, VNr, Ort, Datei, Arztname,
     /// Fehlerdatei); empty where the command line did not reach them.
     std::array<std::string, kValueArguments> values;
-    int nAuto = 0;             // from the last argument
-    std::size_t count = 0;     // number of arguments
+    int nAuto = 0;               // from the last argument
+    std::size_t count = 0;       // number of arguments
     bool kommandozeile = false;  // any argument given
 
     /// None, one, two or nine arguments; any other number gets the usage message.

@@ -41,7 +41,8 @@ QtMessageHandler g_previous = nullptr;
 
 void FilterOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtCriticalMsg && type != QtFatalMsg &&
-        (message.contains(QLatin1String("propagateSizeHints")) || message.startsWith(QLatin1String("QStandardPaths: "))))
+        (message.contains(QLatin1String("propagateSizeHints")) ||
+         message.startsWith(QLatin1String("QStandardPaths: "))))
         return;
     if (g_previous) g_previous(type, context, message);
 }

@@ -38,24 +38,30 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows) return {};
     const std::string_view line = m_store.Line(static_cast<std::size_t>(index.row()));
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    case Qt::DecorationRole:
-        switch (MessageCodeLetter(line)) {
-        case 'F': return m_iconFehler;
-        case 'W': return m_iconWarnung;
-        default: return {};
-        }
-    case Qt::SizeHintRole:
-        if (m_height <= 0) return {};
-        return QSize(m_fixedWidth + m_charWidth * static_cast<int>(std::min<std::size_t>(m_longest, 100000)), m_height);
-    default: return {};
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        case Qt::DecorationRole:
+            switch (MessageCodeLetter(line)) {
+                case 'F':
+                    return m_iconFehler;
+                case 'W':
+                    return m_iconWarnung;
+                default:
+                    return {};
+            }
+        case Qt::SizeHintRole:
+            if (m_height <= 0) return {};
+            return QSize(m_fixedWidth + m_charWidth * static_cast<int>(std::min<std::size_t>(m_longest, 100000)),
+                         m_height);
+        default:
+            return {};
     }
 }
 
 QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return QStringLiteral("Fehlerauflistung");
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Fehlerauflistung");
     return QAbstractListModel::headerData(section, orientation, role);
 }
 

@@ -6,9 +6,9 @@
 #include "check/message_log.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QListView>
 
 #include <functional>
 

@@ -42,10 +42,11 @@ void CPruefApp::InitInstance(const std::vector<std::string>& args) {
     if (m_nAuto != 0) m_bStatusFehler = true;
 
     if (m_bOhneAnzeige && m_nAuto == 0) {
-        std::fputs("rk braucht eine grafische Anzeige (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt).\n"
-                   "Ohne Anzeige prüft rk nur im automatischen Modus: rk HVNR Quartal Fach VNr Ort Datei "
-                   "Arztname Fehlerdatei 1\n",
-                   stderr);
+        std::fputs(
+            "rk braucht eine grafische Anzeige (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt).\n"
+            "Ohne Anzeige prüft rk nur im automatischen Modus: rk HVNR Quartal Fach VNr Ort Datei "
+            "Arztname Fehlerdatei 1\n",
+            stderr);
         m_bStatusFehler = true;
         m_nExitCode = kExitOhneAnzeige;
         return;

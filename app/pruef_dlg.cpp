@@ -49,19 +49,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu: {
-            auto* w = qobject_cast<QWidget*>(watched);
-            return w && w->window() == m_window;
-        }
-        default: return false;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: {
+                auto* w = qobject_cast<QWidget*>(watched);
+                return w && w->window() == m_window;
+            }
+            default:
+                return false;
         }
     }
 
@@ -75,7 +76,11 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& start) {
 
 }  // namespace
 
-CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent) : QDialog(parent), m_chooseFile(ChooseFileWithDialog), m_printReports(app.m_printReports ? app.m_printReports : rk::PrintReports), m_app(app) {
+CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
+    : QDialog(parent),
+      m_chooseFile(ChooseFileWithDialog),
+      m_printReports(app.m_printReports ? app.m_printReports : rk::PrintReports),
+      m_app(app) {
     setObjectName(QStringLiteral("CPruefDlg"));
     InitResources();
     BuildLayout();
@@ -255,7 +260,8 @@ void CPruefDlg::EndWaitCursor() {
 }
 
 void CPruefDlg::Progress(std::uint64_t bytesRead, std::uint64_t fileSize) {
-    if (fileSize > 0) m_pProgress->setValue(static_cast<int>(std::min<std::uint64_t>(bytesRead * 1000 / fileSize, 1000)));
+    if (fileSize > 0)
+        m_pProgress->setValue(static_cast<int>(std::min<std::uint64_t>(bytesRead * 1000 / fileSize, 1000)));
     if (m_log.BatchDue()) PumpEvents();
 }
 

@@ -103,7 +103,7 @@ private:
     QProgressBar* m_pProgress = nullptr;
     HelpWindow* m_pHelp = nullptr;
 
-    bool m_bLaeuft = false;   // a run is going: input waits, the dialog does not close
+    bool m_bLaeuft = false;  // a run is going: input waits, the dialog does not close
     bool m_bBeendet = false;
 };
 

@@ -42,7 +42,8 @@ protected:
         const qreal w = source.width() * height() / source.height();
         p.drawPixmap(QRectF(0, 0, w, height()), m_pixmap, source);
         if (w < width())
-            p.drawPixmap(QRectF(w, 0, width() - w, height()), m_pixmap, QRectF(source.width() - 1, 0, 1, source.height()));
+            p.drawPixmap(QRectF(w, 0, width() - w, height()), m_pixmap,
+                         QRectF(source.width() - 1, 0, 1, source.height()));
     }
 
 private:
@@ -113,7 +114,8 @@ void CPruefDlg::BuildLayout() {
     m_pButtonBrowse->setToolTip(QStringLiteral("Abrechnungsdatei auswählen"));
     {
         const int h = m_pEditDatei->sizeHint().height() - 2;
-        m_pButtonBrowse->setFixedSize(std::max(h + 4, fontMetrics().horizontalAdvance(QStringLiteral("...")) + du.X(6)), h);
+        m_pButtonBrowse->setFixedSize(std::max(h + 4, fontMetrics().horizontalAdvance(QStringLiteral("...")) + du.X(6)),
+                                      h);
     }
 
     // The message list: a header with its one column above a list view, in one frame, like a
@@ -202,7 +204,7 @@ void CPruefDlg::BuildLayout() {
     grid->addWidget(listFrame, 6, 0, 1, 5);
 
     // The order of the original dialog: buttons first, then the inputs row by row, the list last.
-    QWidget* order[] = {m_pButtonPruefen, m_pButtonBeenden, m_pButtonDrucken, m_pButtonInfo, m_pEditVNr,
+    QWidget* order[] = {m_pButtonPruefen, m_pButtonBeenden, m_pButtonDrucken, m_pButtonInfo,   m_pEditVNr,
                         m_pEditArztname,  m_pEditFach,      m_pEditOrt,       m_pButtonBrowse, m_pEditDatei,
                         m_pEditHvNr,      m_pEditQuartal,   m_pList};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);

@@ -19,7 +19,7 @@ TEST(command_line, the_number_of_arguments_decides_between_dialog_and_usage) {
         std::size_t count;
         bool accepted;
     };
-    const Case cases[] = {{0, true},  {1, true},  {2, true},  {3, false}, {4, false}, {5, false},
+    const Case cases[] = {{0, true},  {1, true},  {2, true},  {3, false}, {4, false},  {5, false},
                           {6, false}, {7, false}, {8, false}, {9, true},  {10, false}, {12, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -53,7 +53,8 @@ TEST(command_line, an_argument_is_taken_when_another_follows_and_the_last_is_aut
 }
 
 TEST(command_line, auto_is_read_like_atoi) {
-    const std::pair<std::string, int> cases[] = {{"1", 1}, {"0", 0}, {"", 0}, {"ja", 0}, {" 7", 7}, {"2x", 2}, {"-1", -1}};
+    const std::pair<std::string, int> cases[] = {{"1", 1},  {"0", 0},  {"", 0},   {"ja", 0},
+                                                 {" 7", 7}, {"2x", 2}, {"-1", -1}};
     for (const auto& [text, value] : cases) {
         std::vector<std::string> args = Args(8);
         args.push_back(text);

@@ -20,9 +20,7 @@ using test::ReadFile;
 using test::WorkDir;
 using test::WriteFile;
 
-ParameterValues Sample() {
-    return {"/data/abr.txt", "123456", "201103", "V1", "HUBERT", "QUELLDORF", "ALL"};
-}
+ParameterValues Sample() { return {"/data/abr.txt", "123456", "201103", "V1", "HUBERT", "QUELLDORF", "ALL"}; }
 
 TEST(parameter_file, writes_one_line_of_blank_separated_and_fixed_width_parts) {
     const std::string line = FormatParameterLine(Sample());
@@ -39,19 +37,26 @@ TEST(parameter_file, values_read_back_as_written) {
     };
     const std::string longName = "Dr. Maximilian Müller-Lüdenscheid";
     const Case cases[] = {
-        {"umlauts in name and place", {"/d/a.txt", "123456", "201103", "V1", "Jürgen Größ", "Graßendorf", "AM"},
+        {"umlauts in name and place",
+         {"/d/a.txt", "123456", "201103", "V1", "Jürgen Größ", "Graßendorf", "AM"},
          {"/d/a.txt", "123456", "201103", "V1", "Jürgen Größ", "Graßendorf", "AM"}},
-        {"path with blanks", {"/home/ärztin/Abrechnung Q3/datei 1.txt", "123456", "201103", "V1", "N", "O", "AM"},
+        {"path with blanks",
+         {"/home/ärztin/Abrechnung Q3/datei 1.txt", "123456", "201103", "V1", "N", "O", "AM"},
          {"/home/ärztin/Abrechnung Q3/datei 1.txt", "123456", "201103", "V1", "N", "O", "AM"}},
-        {"path with double and trailing blanks", {"/a  b/c ", "1", "201104", "V", "N", "O", "F"},
+        {"path with double and trailing blanks",
+         {"/a  b/c ", "1", "201104", "V", "N", "O", "F"},
          {"/a  b/c ", "1", "201104", "V", "N", "O", "F"}},
-        {"path with ## in it", {"/x ## y/z.txt", "123456", "201103", "V1", "N", "O", "AM"},
+        {"path with ## in it",
+         {"/x ## y/z.txt", "123456", "201103", "V1", "N", "O", "AM"},
          {"/x ## y/z.txt", "123456", "201103", "V1", "N", "O", "AM"}},
-        {"long name cut to 20 characters", {"/d/a.txt", "123456", "201103", "V1", longName, "O", "AM"},
+        {"long name cut to 20 characters",
+         {"/d/a.txt", "123456", "201103", "V1", longName, "O", "AM"},
          {"/d/a.txt", "123456", "201103", "V1", "Dr. Maximilian Mülle", "O", "AM"}},
-        {"name of exactly 20 umlauts", {"/d", "1", "201101", "V1", "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöü", "Ort", "RAD"},
+        {"name of exactly 20 umlauts",
+         {"/d", "1", "201101", "V1", "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöü", "Ort", "RAD"},
          {"/d", "1", "201101", "V1", "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöü", "Ort", "RAD"}},
-        {"specialty read back with 3 characters", {"/d", "1", "201101", "VVVVVV", "N", "O", "ABCDE"},
+        {"specialty read back with 3 characters",
+         {"/d", "1", "201101", "VVVVVV", "N", "O", "ABCDE"},
          {"/d", "1", "201101", "VVVVV", "N", "O", "ABC"}},
     };
     for (const Case& c : cases) {
@@ -67,7 +72,9 @@ TEST(parameter_file, reads_files_from_windows_and_editors) {
         ParameterValues read;
     };
     const Case cases[] = {
-        {"Windows-1252", "C:\\ABR\\a.txt 123456 201103 ## V1   M\xFCller              Gra\xDF" "endorf          AM   ",
+        {"Windows-1252",
+         "C:\\ABR\\a.txt 123456 201103 ## V1   M\xFCller              Gra\xDF"
+         "endorf          AM   ",
          {"C:\\ABR\\a.txt", "123456", "201103", "V1", "Müller", "Graßendorf", "AM"}},
         {"line end added by an editor", FormatParameterLine(Sample()) + "\r\n", Sample()},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + FormatParameterLine(Sample()), Sample()},
@@ -89,8 +96,11 @@ TEST(parameter_file, malformed_files_give_empty_or_short_values) {
         {"empty", "", {}},
         {"two tokens", "/d/a.txt 123456", {"/d/a.txt", "123456", "", "", "", "", ""}},
         {"no marker", "/d/a.txt 123456 201103", {"/d/a.txt", "123456", "201103", "", "", "", ""}},
-        {"short fixed part", "/d/a.txt 123456 201103 ## V1   HUBER", {"/d/a.txt", "123456", "201103", "V1", "HUBER", "", ""}},
-        {"short fixed part, path with blanks", "/a b/c 123456 201103 ## V1",
+        {"short fixed part",
+         "/d/a.txt 123456 201103 ## V1   HUBER",
+         {"/d/a.txt", "123456", "201103", "V1", "HUBER", "", ""}},
+        {"short fixed part, path with blanks",
+         "/a b/c 123456 201103 ## V1",
          {"/a b/c", "123456", "201103", "V1", "", "", ""}},
         {"runs of blanks", "  /d   123456   201103   ## V1", {"/d", "123456", "201103", "V1", "", "", ""}},
         {"other marker", "/d 1 201103 XX V1   N", {"/d", "1", "201103", "V1", "N", "", ""}},

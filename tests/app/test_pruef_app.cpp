@@ -57,7 +57,8 @@ TEST(status_file, that_cannot_be_written_is_reported_and_ends_with_a_failure_sta
 TEST(load_parameters, takes_the_inputs_of_the_last_check) {
     WorkDir dir;
     BoxRecorder boxes;
-    ASSERT_TRUE(WriteParameterFile(kParFile, {"/a b/c.txt", "123456", "201103", "V1", "Dr. Müller", "Graßendorf", "AM"}));
+    ASSERT_TRUE(
+        WriteParameterFile(kParFile, {"/a b/c.txt", "123456", "201103", "V1", "Dr. Müller", "Graßendorf", "AM"}));
     CPruefApp app;
     app.LoadParameters();
     EXPECT_TRUE(boxes.texts.empty());
@@ -117,8 +118,8 @@ TEST(init_instance, without_a_display_only_the_automatic_mode_runs) {
     test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
     const std::string fehlerdatei = dir.File("fehler.txt");
     auto args = [&](const char* quartal, const char* automatic) {
-        return std::vector<std::string>{std::string(records::kHvNr), quartal, "AM", "V1", "Ort", dir.File("abrechnung.txt"),
-                                        "Name", fehlerdatei, automatic};
+        return std::vector<std::string>{std::string(records::kHvNr), quartal, "AM",        "V1",     "Ort",
+                                        dir.File("abrechnung.txt"),  "Name",  fehlerdatei, automatic};
     };
     {
         SCOPED_TRACE("automatic mode off");

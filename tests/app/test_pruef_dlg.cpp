@@ -56,7 +56,10 @@ TEST(validate_inputs, stops_at_the_first_missing_or_wrong_input_and_moves_the_fo
         {"HV number with a letter", {.hv = "12345A"}, "HV-Nummer muss numerisch sein!", "editHvNr"},
         {"HV number of five digits", {.hv = "12345"}, nullptr, nullptr},
         {"quarter empty", {.quartal = ""}, "Bitte zuerst Quartal in der Form JJJJQQ angeben!", "editQuartal"},
-        {"quarter of five digits", {.quartal = "20113"}, "Bitte zuerst Quartal in der Form JJJJQQ angeben!", "editQuartal"},
+        {"quarter of five digits",
+         {.quartal = "20113"},
+         "Bitte zuerst Quartal in der Form JJJJQQ angeben!",
+         "editQuartal"},
         {"quarter with a letter", {.quartal = "2011A3"}, "Quartal muss numerisch sein!", "editQuartal"},
         {"quarter 05", {.quartal = "201105"}, "Quartal muss mit 01, 02, 03 oder 04 enden!", "editQuartal"},
         {"quarter 10", {.quartal = "201110"}, "Quartal muss mit 01, 02, 03 oder 04 enden!", "editQuartal"},
@@ -228,10 +231,12 @@ TEST(edits, limit_what_is_typed_and_turn_some_to_upper_case) {
         const char* text;
     };
     const Case cases[] = {
-        {"editVNr", "abcdefg", "ABCDE"},      {"editFach", "raß", "RAß"},
+        {"editVNr", "abcdefg", "ABCDE"},
+        {"editFach", "raß", "RAß"},
         {"editArztname", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
         {"editOrt", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrst"},
-        {"editHvNr", "12345678", "123456"},   {"editQuartal", "20110304", "201103"},
+        {"editHvNr", "12345678", "123456"},
+        {"editQuartal", "20110304", "201103"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -244,7 +249,8 @@ TEST(edits, limit_what_is_typed_and_turn_some_to_upper_case) {
 
 TEST(message_list, shows_every_line_of_the_run_with_its_kind_and_ends_at_the_last) {
     records::File file = test::ErrorFile();
-    for (int i = 0; i < 60; ++i) file.AddLine(records::Head(file.KeyText(), static_cast<int>(file.Lines().size()), "07"));
+    for (int i = 0; i < 60; ++i)
+        file.AddLine(records::Head(file.KeyText(), static_cast<int>(file.Lines().size()), "07"));
     DialogFixture f(file);
     CPruefDlg& dlg = f.Open();
     Show(dlg);

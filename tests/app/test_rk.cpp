@@ -65,9 +65,10 @@ Result Rk(const std::vector<std::string>& args, const WorkDir& dir) {
     return r;
 }
 
-std::vector<std::string> Nine(const WorkDir& dir, const std::string& datei, const char* quartal, const char* automatic) {
-    return {std::string(records::kHvNr), quartal, "AM", "V1", "Graßendorf", datei, "Dr. Müller",
-            dir.File("fehler.txt"), automatic};
+std::vector<std::string> Nine(const WorkDir& dir, const std::string& datei, const char* quartal,
+                              const char* automatic) {
+    return {std::string(records::kHvNr), quartal,  "AM", "V1", "Graßendorf", datei, "Dr. Müller",
+            dir.File("fehler.txt"),      automatic};
 }
 
 TEST(rk, automatic_mode_writes_the_result_word_without_a_display) {

@@ -3,19 +3,30 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace rk {
 
-bool PrepareDisplay() {
+void PrepareDisplay() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return true;
-    // Other platforms (a framebuffer, VNC) need no display of the window system.
-    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return false;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return false;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return true;
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty() || platform == "xcb" || platform == "wayland") {
+        // Qt ends the program when its platform cannot start: fall back to running without one.
+        QByteArray choice = platform;
+        if (choice.isEmpty() && wayland) choice = "wayland";
+        if (choice.isEmpty() && x11) choice = "xcb";
+        if (choice == "wayland" && x11) choice += ";xcb";
+        choice += choice.isEmpty() ? "offscreen" : ";offscreen";
+        qputenv("QT_QPA_PLATFORM", choice);
+    }
+}
+
+bool RunsWithoutDisplay() {
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
 }
 
 void InstallWindowMessageBoxes() {

@@ -4,9 +4,13 @@
 
 namespace rk {
 
-/// True when there is no display to show windows on; then Qt is told to use its offscreen
-/// platform. Call before the QApplication is created.
-bool PrepareDisplay();
+/// Chooses Qt's platform before the QApplication is created: the offscreen platform when no
+/// display is named, else the window system with the offscreen platform as fallback (a display
+/// that is named but cannot be reached).
+void PrepareDisplay();
+
+/// After the QApplication is created: true when it runs without a display.
+bool RunsWithoutDisplay();
 
 /// Shows every message box of the program as a modal QMessageBox with the program's title.
 void InstallWindowMessageBoxes();

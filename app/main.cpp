@@ -13,12 +13,13 @@
 int main(int argc, char** argv) {
     // The program's own arguments are positional; Qt gets none of them to interpret.
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool ohneAnzeige = rk::PrepareDisplay();
-    if (ohneAnzeige) rk::QuietOffscreenNotes();
+    rk::PrepareDisplay();
+    rk::QuietOffscreenNotes();
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qapp(qtArgc, qtArgv);
+    const bool ohneAnzeige = rk::RunsWithoutDisplay();
     QApplication::setApplicationName(QStringLiteral("rk"));
     QApplication::setApplicationVersion(QStringLiteral(RK_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/rk/rk.png")));

@@ -43,7 +43,7 @@ void CPruefApp::InitInstance(const std::vector<std::string>& args) {
 
     if (m_bOhneAnzeige && m_nAuto == 0) {
         std::fputs(
-            "rk braucht eine grafische Anzeige (DISPLAY oder WAYLAND_DISPLAY ist nicht gesetzt).\n"
+            "rk braucht eine grafische Anzeige, es ist aber keine erreichbar (DISPLAY, WAYLAND_DISPLAY).\n"
             "Ohne Anzeige prüft rk nur im automatischen Modus: rk HVNR Quartal Fach VNr Ort Datei "
             "Arztname Fehlerdatei 1\n",
             stderr);

@@ -26,8 +26,9 @@ struct Result {
     std::string err;
 };
 
-// Starts rk in `dir` without a display, with stdout and stderr captured.
-Result Rk(const std::vector<std::string>& args, const WorkDir& dir) {
+// Starts rk in `dir` without a display (or with `display`, which names one), with stdout and
+// stderr captured.
+Result Rk(const std::vector<std::string>& args, const WorkDir& dir, const std::string& display = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view v(*e);
@@ -37,6 +38,7 @@ Result Rk(const std::vector<std::string>& args, const WorkDir& dir) {
         env.emplace_back(v);
     }
     env.emplace_back("PRINTER=rk-test-ohne-drucker");  // the automatic mode prints: to nowhere here
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -127,6 +129,11 @@ TEST(rk, without_a_display_the_window_cannot_open) {
     const Result none = Rk({}, dir);
     EXPECT_EQ(none.status, CPruefApp::kExitOhneAnzeige);
     EXPECT_THAT(none.err, HasSubstr("rk braucht eine grafische Anzeige"));
+
+    // A display that is named but cannot be reached counts as none.
+    const Result unreachable = Rk({}, dir, ":987");
+    EXPECT_EQ(unreachable.status, CPruefApp::kExitOhneAnzeige);
+    EXPECT_THAT(unreachable.err, HasSubstr("rk braucht eine grafische Anzeige"));
 
     test::WriteFile(dir.File("a.txt"), test::CleanFile().Text());
     const Result nine = Rk(Nine(dir, dir.File("a.txt"), "201103", "0"), dir);

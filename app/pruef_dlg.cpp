@@ -211,9 +211,9 @@ void CPruefDlg::OnOK() {
 
 void CPruefDlg::PrintReports() {
     const ReportData report{m_run, m_log, m_app.m_bKommandozeile, this};
+    // The tally stays: "Drucken" prints the same position statement again, and the next run
+    // starts its own.
     m_printReports(report, m_app.m_nAuto != 0);
-    // Each run starts its tally afresh; a later "Drucken" prints an empty position statement.
-    m_run.m_listPositions.RemoveAll();
 }
 
 void CPruefDlg::OnBrowse() {

@@ -1,12 +1,51 @@
-// Not filled in yet: the record passes.
+// Record type 06, an address of the current case. Carrier 93 (EEA) cases need one with address
+// mark 3 that carries a date JJMM in place of the postcode, the street and the employer; the
+// driver counts those through the returned mark.
 
 #include "check/check_run.h"
+#include "check/text.h"
 
 namespace rk {
 
-bool CheckRun::CheckAddressRecord(std::string_view /*strVT*/, std::string& strAdressKz) {
-    strAdressKz.clear();
-    return true;
+bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdressKz) {
+    const std::string_view line = m_strZeile;
+    const std::string_view kennzeichen = TrimRight(Mid(line, 22, 1));
+    const std::string_view plz = TrimRight(Mid(line, 23, 4));
+    const std::string_view strasse = TrimRight(Mid(line, 27, 30));
+    const std::string_view zusatz = TrimRight(Mid(line, 57, 25));
+    const std::string_view dienstgeber = TrimRight(Mid(line, 82, 30));
+
+    // A record without content is allowed and says nothing.
+    if (kennzeichen.empty() && plz.empty() && strasse.empty() && zusatz.empty() && dienstgeber.empty()) {
+        strAdressKz.clear();
+        return true;
+    }
+    if (kennzeichen == "3")
+        strAdressKz = "3";
+    else
+        strAdressKz.clear();
+
+    auto emit = [&](const MessageDef& def, auto... own) {
+        Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), own...});
+    };
+    bool ok = true;
+
+    if (kennzeichen != "1" && kennzeichen != "2" && kennzeichen != "3") {
+        emit(msg::F52, Raw(kennzeichen));
+        ok = false;
+    }
+    if (!IsNumeric(plz)) {
+        emit(msg::F53, Raw(plz));
+        ok = false;
+    }
+    if (strVT == "93" && kennzeichen == "3") {
+        const int jahr = Atoi(Mid(plz, 0, 2));
+        const int monat = Atoi(Mid(plz, 2, 2));
+        if (jahr < 1 || jahr > 99 || monat < 1 || monat > 12) emit(msg::W55, Raw(plz));
+        if (strasse.empty()) emit(msg::W56);
+        if (dienstgeber.empty()) emit(msg::W58);
+    }
+    return ok;
 }
 
 }  // namespace rk

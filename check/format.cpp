@@ -35,6 +35,8 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
             // The usual case of the message lines: no padding, convert straight into the line.
             if (a->kind == FmtArg::Kind::Cp1252)
                 AppendCp1252AsUtf8(out, a->text);
+            else if (a->kind == FmtArg::Kind::Cp850)
+                AppendCp850AsUtf8(out, a->text);
             else
                 out.append(a->text);
             continue;
@@ -56,8 +58,12 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
             piece = std::string_view(digits, static_cast<std::size_t>(r.ptr - digits));
             shownLength = piece.size() + (negative ? 1 : 0);
         } else {  // 's' and anything unknown
-            if (a && a->kind == FmtArg::Kind::Cp1252) {
-                AppendCp1252AsUtf8(converted, a->text);
+            if (a && (a->kind == FmtArg::Kind::Cp1252 || a->kind == FmtArg::Kind::Cp850)) {
+                // Both code pages have one character per byte.
+                if (a->kind == FmtArg::Kind::Cp1252)
+                    AppendCp1252AsUtf8(converted, a->text);
+                else
+                    AppendCp850AsUtf8(converted, a->text);
                 piece = converted;
                 shownLength = a->text.size();
             } else if (a && a->kind == FmtArg::Kind::Utf8) {

@@ -10,7 +10,7 @@
 namespace rk {
 
 struct FmtArg {
-    enum class Kind { Int, Utf8, Cp1252 };
+    enum class Kind { Int, Utf8, Cp1252, Cp850 };
     Kind kind;
     int number = 0;
     std::string_view text;
@@ -23,6 +23,8 @@ struct FmtArg {
 inline FmtArg U8(std::string_view text) { return {FmtArg::Kind::Utf8, text}; }
 /// Bytes as they stand in the billing file; shown as Windows-1252.
 inline FmtArg Raw(std::string_view text) { return {FmtArg::Kind::Cp1252, text}; }
+/// Names of the billing file in CP850, converted only when a message is actually written.
+inline FmtArg Cp850(std::string_view text) { return {FmtArg::Kind::Cp850, text}; }
 
 /// Appends `format` with its placeholders filled from `args` in order. Supports %s, %d with an
 /// optional '-' or '0' flag and a width, and %%. A placeholder without argument stays empty.

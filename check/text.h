@@ -4,7 +4,10 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace rk {
 
@@ -24,8 +27,30 @@ constexpr std::string_view Left(std::string_view text, std::size_t length) { ret
 /// Removes trailing blanks (the space character only; tabs and carriage returns stay).
 constexpr std::string_view TrimRight(std::string_view text) {
     std::size_t n = text.size();
+    if (!std::is_constant_evaluated()) {
+        // Name and address fields end in long runs of blanks: skip them eight at a time.
+        constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+        while (n >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + n - 8, sizeof word);
+            if (word != kBlanks) break;
+            n -= 8;
+        }
+    }
     while (n > 0 && text[n - 1] == ' ') --n;
     return text.substr(0, n);
+}
+
+/// Lexical order of two texts, byte by byte as unsigned values; a text that begins a longer one
+/// is the smaller. Same answer as std::string_view::compare, without a call to memcmp for the
+/// few bytes of a record field.
+constexpr int CompareText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 /// True when every byte is a decimal digit; the empty text counts as numeric.

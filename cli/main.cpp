@@ -5,6 +5,9 @@
 #include "check/inputs.h"
 #include "cli/output.h"
 #include "platform/message_box.h"
+#ifdef RKCHECK_WITH_REPORTS
+#include "print/qt_print.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +23,24 @@ int Fail(std::string_view text, int code) {
     return code;
 }
 
+// Hands every line to two logs: the output and the store the reports read.
+class TeeLog : public rk::MessageLog {
+public:
+    TeeLog(rk::MessageLog& first, rk::MessageLog& second) : m_first(first), m_second(second) {}
+    void Append(std::string_view line) override {
+        m_first.Append(line);
+        m_second.Append(line);
+    }
+    void Clear() override {
+        m_first.Clear();
+        m_second.Clear();
+    }
+
+private:
+    rk::MessageLog& m_first;
+    rk::MessageLog& m_second;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +55,12 @@ int main(int argc, char** argv) {
     app.add_option("--name", name, "Name des Arztes (Listenname)");
     app.add_option("--ort", ort, "Ort");
     app.add_option("--format", format, "Ausgabeformat")->check(CLI::IsMember({"text", "json"}));
+    std::string reportsDir;
+#ifdef RKCHECK_WITH_REPORTS
+    app.add_option("--reports", reportsDir,
+                   "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis: Disk.Abr.-Fehler.pdf (nur bei "
+                   "Fehlern oder Warnungen), Disk.Abr.-Kontrollliste.pdf, Disk.Abr.-Pos.Aufstellung.pdf");
+#endif
     app.add_option("FILE", file, "Abrechnungsdatei")->required();
     app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION);
 
@@ -68,21 +95,28 @@ int main(int argc, char** argv) {
     });
 
     bool outputFailed = false;
+    rk::MessageStore store;  // the lines again for JSON and the reports
     if (format == "json") {
-        rk::MessageStore store;
         run.SetMessageLog(&store);
         run.RunCheck();
         const std::string json = rk::cli::RunToJson(run, store, run.m_bOeffnenFehler ? boxText : std::string());
         outputFailed = std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
     } else {
         rk::cli::StreamLog log(stdout);
-        run.SetMessageLog(&log);
+        TeeLog tee(log, store);
+        run.SetMessageLog(reportsDir.empty() ? static_cast<rk::MessageLog*>(&log) : &tee);
         run.RunCheck();
         log.Flush();
         outputFailed = log.Failed();
     }
     if (std::fflush(stdout) != 0) outputFailed = true;
     if (outputFailed) return Fail("Fehler beim Schreiben der Ausgabe", kOutputFailed);
+
+#ifdef RKCHECK_WITH_REPORTS
+    // The reports as the automatic mode prints them, with the doctor block of a command-line start.
+    if (!reportsDir.empty() && !rk::WriteReportsAsPdf({run, store, true, nullptr}, reportsDir))
+        return Fail("Fehler beim Schreiben der Berichte", kOutputFailed);
+#endif
 
     if (run.m_bOeffnenFehler) return kNotChecked;
     if (run.m_bFehler) return kErrors;

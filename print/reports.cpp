@@ -1,8 +1,334 @@
+// The three reports and the questions that offer them. Texts are placed on the printer's grid
+// of lines and character columns; every text is UTF-8.
+
 #include "print/reports.h"
 
-namespace rk {
+#include "check/format.h"
+#include "platform/message_box.h"
+#include "print/utf8.h"
+#include "print/winprint.h"
 
-// Printing is not built yet: the prompts offer nothing.
-void PrintReports(const ReportData& /*data*/, bool /*automatic*/) {}
+#include <string>
+#include <utility>
+
+namespace rk {
+namespace {
+
+constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
+constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
+constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
+
+constexpr int kFirstBodyLine = 8;
+
+std::string Number4(int n) { return Format("%4d", {n}); }
+
+// "Quartal: JJJJ-0Q HV: ... V-Nr Name": the quarter digit is printed after a 0 whatever the
+// fifth character of the stored quarter holds.
+std::string QuarterLine(const CheckRun& run) {
+    return Format("Quartal: %s-%s HV: %s %s %s",
+                  {U8(Utf8Mid(run.m_strQuartal, 0, 4)), U8("0" + Utf8Mid(run.m_strQuartal, 5, 1)), U8(run.m_strHvNr),
+                   U8(run.m_strVNr), U8(run.m_strArztname)});
+}
+
+// The page head both lists share, up to the line of column titles.
+void PrintListHead(CWinprint& printer, int page, const CheckRun& run, std::string_view title,
+                   std::string_view underline) {
+    printer.PrintLeft("Ärztekammer", 0, 0);
+    printer.PrintRight("Diskettenabrechnung", 0, 0);
+    printer.PrintLeft("für Quellmark", 1, 0);
+    printer.SelectBoldFont();
+    printer.PrintCentered(title, 1, 0);
+    printer.SelectNormalFont();
+    printer.PrintRight(Format("Seite %d", {page}), 1, 0);
+    printer.PrintCentered(underline, 2, 0);
+    printer.PrintLeft(QuarterLine(run), 4, 0);
+}
+
+// Splits the message proper into the pieces the protocol prints under each other.
+std::vector<std::string> WrapPieces(std::u32string_view proper, int width) {
+    std::u32string area;
+    const int k = CWinprint::WrapText(proper, area, width, U'\0');
+    std::vector<std::string> pieces;
+    if (k == 0) {
+        // Nothing to wrap (or no room to wrap it in): the text still takes its one line, so
+        // that the next message does not print over this one.
+        pieces.push_back(U32ToUtf8(proper));
+        return pieces;
+    }
+    std::size_t start = 0;
+    for (int j = 0; j < k; ++j) {
+        std::size_t end = area.find(U'\0', start);
+        if (end == std::u32string::npos) end = area.size();
+        pieces.push_back(U32ToUtf8(std::u32string_view(area).substr(start, end - start)));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+int PrintErrorHeader(CWinprint& printer, int page, const CheckRun& run) {
+    PrintListHead(printer, page, run, "Fehlerhinweise", "==============");
+    printer.PrintLeft("Satz", 6, 0);
+    printer.PrintLeft("Schein", 6, 6);
+    printer.PrintLeft("Hinweis", 6, 13);
+    return kFirstBodyLine;
+}
+
+ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& open, bool printDialog) {
+    CWinprint printer(open(), kOrientLandscape, "", 10, 3, 5, 3, 3);
+    const std::size_t count = data.messages.Count();
+    if (count == 0) return ReportOutcome::NothingToPrint;
+    if (!printer.IsPrinterReady()) return ReportOutcome::NoPrinter;
+    if (printDialog && !printer.DoModal(data.parent)) return ReportOutcome::Cancelled;
+    if (!printer.StartPrintDoc(kDocFehler)) return ReportOutcome::Failed;
+
+    int line = printer.m_nLines + 1;  // the first message opens page 1
+    int page = 0;
+    bool abort = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::u32string text = Utf8ToU32(data.messages.Line(i));
+        const std::u32string_view view(text);
+        const std::u32string_view proper = view.size() > 12 ? view.substr(12) : std::u32string_view();
+        const std::vector<std::string> pieces = WrapPieces(proper, printer.m_nColumns - 13);
+        const int k = static_cast<int>(pieces.size());
+
+        // A message is never split across pages.
+        if (line + k > printer.m_nLines) {
+            if (page > 0 && !printer.EndPrintPage(page)) {
+                abort = true;
+                break;
+            }
+            ++page;
+            if (!printer.StartPrintPage(page)) {
+                abort = true;
+                break;
+            }
+            line = PrintErrorHeader(printer, page, data.run);
+        }
+        printer.PrintLeft(U32ToUtf8(view.substr(0, 5)), line, 0);
+        printer.PrintLeft(U32ToUtf8(view.size() > 6 ? view.substr(6, 5) : std::u32string_view()), line, 6);
+        for (int j = 0; j < k; ++j) {
+            printer.PrintLeft(pieces[static_cast<std::size_t>(j)], line, j == 0 ? 13 : 17);
+            ++line;
+        }
+    }
+
+    if (!abort) {
+        // The closing line stays on the page of the last message, one empty line below it,
+        // unless that message ran past the page.
+        if (line > printer.m_nLines) {
+            if (!printer.EndPrintPage(page)) {
+                abort = true;
+            } else {
+                ++page;
+                if (!printer.StartPrintPage(page))
+                    abort = true;
+                else
+                    line = PrintErrorHeader(printer, page, data.run) - 1;
+            }
+        }
+    }
+    if (!abort) {
+        ++line;
+        printer.PrintLeft("*****", line, 0);
+        printer.PrintLeft("Ende", line, 6);
+        if (!printer.EndPrintPage(page)) abort = true;
+    }
+    if (!abort) {
+        printer.EndPrintDoc();
+        return ReportOutcome::Printed;
+    }
+    printer.AbortPrintDoc();
+    ShowMessageBox("Druck Fehlerhinweise wird abgebrochen!");
+    return ReportOutcome::Failed;
+}
+
+ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open) {
+    CWinprint printer(open(), kOrientPortrait, "", 10, 4, 5, 3, 3);
+    if (!printer.IsPrinterReady()) return ReportOutcome::NoPrinter;
+    if (!printer.StartPrintDoc(kDocKontrollliste)) return ReportOutcome::Failed;
+
+    const CheckRun& run = data.run;
+    if (printer.StartPrintPage(1)) {
+        printer.PrintLeft("Ärztekammer", 0, 0);
+        printer.PrintRight("Diskettenabrechnung", 0, 0);
+        printer.PrintLeft("für Quellmark", 1, 0);
+        printer.SelectBoldFont();
+        printer.PrintCentered("Kontrolliste Diskette", 1, 0);
+        printer.SelectNormalFont();
+        printer.PrintCentered("=====================", 2, 0);
+        printer.PrintLeft(Format("Hauptverbandsnummer: %s", {U8(run.m_strHvNr)}), 5, 0);
+        printer.PrintLeft(Format("Abrechnungs-Quartal: %s-%s",
+                                 {U8(Utf8Mid(run.m_strQuartal, 2, 2)), U8("0" + Utf8Mid(run.m_strQuartal, 5, 1))}),
+                          7, 0);
+
+        int b0 = 0;  // last line of the doctor block
+        if (!data.bKommandozeile) {
+            // Entered name against name and place of the doctor record.
+            printer.PrintLeft("lt. Diskette:", 12, 51);
+            printer.PrintLeft(run.m_strArztname, 14, 0);
+            printer.PrintLeft(Format("Dr. %s", {U8(run.m_strDiskArztname)}), 14, 51);
+            printer.PrintLeft(run.m_strDiskOrt, 15, 51);
+            b0 = 15;
+        } else {
+            printer.PrintLeft(run.m_strVNr, 12, 0);
+            printer.PrintLeft(Format("Dr. %s", {U8(run.m_strArztname)}), 14, 0);
+            printer.PrintLeft(run.m_strOrt, 15, 0);
+            printer.PrintLeft(run.m_strFach, 17, 0);
+            b0 = 17;
+        }
+
+        printer.PrintLeft("Fallzahlen QGKK - Mitglieder", b0 + 6, 0);
+        printer.PrintLeft(Number4(run.m_nFaelleMitglieder), b0 + 6, 43);
+        printer.PrintLeft("sonstige", b0 + 8, 0);
+        const struct {
+            std::string_view label;
+            int count;
+        } others[] = {
+            {"- SVB SV der Bauern", run.m_nFaelleBauern},
+            {"- GKK andere Bundesl.", run.m_nFaelleGkkAndere},
+            {"- andere Fremdkassen", run.m_nFaelleFremdkassen},
+            {"- deutsch Grenzgänger", run.m_nFaelleGrenzgaenger},
+            {"- EWR-Urlauber", run.m_nFaelleEwr},
+            {"- Fürsorge", run.m_nFaelleFuersorge},
+            {"- Zuget. Kriegsbeschäd.", run.m_nFaelleKriegsbeschaedigte},
+            {"- VA österr.Eisenb.(KL.W.)", run.m_nFaelleEisenbahn},
+        };
+        int line = b0 + 8;
+        for (const auto& o : others) {
+            printer.PrintLeft(o.label, line, 16);
+            printer.PrintLeft(Number4(o.count), line, 43);
+            ++line;
+        }
+
+        printer.PrintLeft("Disketten-Inhalt lt. Satzart 99:", b0 + 19, 0);
+        printer.PrintLeft("Abw.Diskette:", b0 + 19, 51);
+        const struct {
+            std::string_view label;
+            int column;
+            int soll;
+            int gelesen;
+        } records[] = {
+            {"Anzahl Behandlungsscheine", 0, run.m_nSoll01, run.m_nAnzahl01},
+            {"Angehörigensätze", 7, run.m_nSoll02, run.m_nAnzahl02},
+            {"Leistungssätze", 7, run.m_nSoll03, run.m_nAnzahl03},
+            {"Adresssätze", 7, run.m_nSoll06, run.m_nAnzahl06},
+        };
+        line = b0 + 21;
+        for (const auto& r : records) {
+            printer.PrintLeft(r.label, line, r.column);
+            printer.PrintLeft(Number4(r.soll), line, 43);
+            printer.PrintLeft(Number4(r.soll - r.gelesen), line, 60);
+            ++line;
+        }
+        printer.EndPrintPage(1);
+    }
+    // The list never aborts its job: a page that failed still ends the document.
+    return printer.EndPrintDoc() ? ReportOutcome::Printed : ReportOutcome::Failed;
+}
+
+int PrintPositionHeader(CWinprint& printer, int page, const CheckRun& run) {
+    PrintListHead(printer, page, run, "Positionsaufstellung", "=====================");
+    printer.PrintLeft("Position", 6, 0);
+    printer.PrintLeft("Anzahl", 6, 17);
+    return kFirstBodyLine;
+}
+
+ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener& open, bool printDialog) {
+    CWinprint printer(open(), kOrientPortrait, "", 10, 4, 5, 3, 3);
+    if (!printer.IsPrinterReady()) return ReportOutcome::NoPrinter;
+    if (printDialog && !printer.DoModal(data.parent)) return ReportOutcome::Cancelled;
+    if (!printer.StartPrintDoc(kDocPositionen)) return ReportOutcome::Failed;
+
+    int line = printer.m_nLines + 1;
+    int page = 0;
+    int sum = 0;
+    bool abort = false;
+    for (const PositionEntry& entry : data.run.m_listPositions.Entries()) {
+        if (line > printer.m_nLines) {
+            if (page > 0 && !printer.EndPrintPage(page)) {
+                abort = true;
+                break;
+            }
+            ++page;
+            if (!printer.StartPrintPage(page)) {
+                abort = true;
+                break;
+            }
+            line = PrintPositionHeader(printer, page, data.run);
+        }
+        printer.PrintLeft(Number4(entry.m_nPosition), line, 4);
+        printer.PrintLeft(Number4(entry.m_nAnzahl), line, 19);
+        ++line;
+        sum += entry.m_nAnzahl;
+    }
+
+    if (!abort && line > printer.m_nLines) {
+        if (page > 0 && !printer.EndPrintPage(page)) {
+            abort = true;
+        } else {
+            ++page;
+            if (!printer.StartPrintPage(page))
+                abort = true;
+            else
+                line = PrintPositionHeader(printer, page, data.run) - 1;
+        }
+    }
+    if (!abort) {
+        ++line;
+        printer.PrintLeft("Summe", line, 3);
+        printer.PrintLeft(Number4(sum), line, 19);
+        if (!printer.EndPrintPage(page)) abort = true;
+    }
+    if (!abort) {
+        printer.EndPrintDoc();
+        return ReportOutcome::Printed;
+    }
+    printer.AbortPrintDoc();
+    ShowMessageBox("Druck Positionsaufstellung wird abgebrochen!");
+    return ReportOutcome::Failed;
+}
+
+namespace {
+PrintEnvironment* g_environment = nullptr;
+}  // namespace
+
+PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env) { return std::exchange(g_environment, env); }
+PrintEnvironment* GetPrintEnvironment() { return g_environment; }
+
+bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env) {
+    if (data.run.m_bOeffnenFehler) return true;
+
+    const DeviceOpener printer = [&env] { return env.OpenDefaultPrinter(); };
+    bool ok = true;
+    // Prints one report; without a printer the window offers a PDF file instead. The automatic
+    // mode has nobody to ask.
+    auto deliver = [&](auto&& report, std::string_view title, std::string_view docName) {
+        ReportOutcome outcome = report(printer, !automatic);
+        if (outcome == ReportOutcome::NoPrinter && !automatic) {
+            const std::string path = env.AskPdfPath(title, std::string(docName) + ".pdf", data.parent);
+            if (!path.empty()) outcome = report([&env, &path] { return env.OpenPdfFile(path); }, false);
+        }
+        if (outcome == ReportOutcome::NoPrinter || outcome == ReportOutcome::Failed) ok = false;
+    };
+    auto errorProtocol = [&](const DeviceOpener& open, bool dialog) { return PrintErrorProtocol(data, open, dialog); };
+    auto controlList = [&](const DeviceOpener& open, bool) { return PrintControlList(data, open); };
+    auto positions = [&](const DeviceOpener& open, bool dialog) { return PrintPositionStatement(data, open, dialog); };
+
+    if (data.run.m_bFehler || data.run.m_bWarnungen) {
+        if (automatic ||
+            ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok)
+            deliver(errorProtocol, "Fehlerhinweise als PDF-Datei speichern", kDocFehler);
+    }
+    if (automatic ||
+        ShowMessageBox("Kontrollliste und Positionsaufstellung drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok) {
+        deliver(controlList, "Kontrollliste als PDF-Datei speichern", kDocKontrollliste);
+        deliver(positions, "Positionsaufstellung als PDF-Datei speichern", kDocPositionen);
+    }
+    // The tally stays as the run left it, so that "Drucken" prints the same statement again;
+    // the next run empties it when it starts.
+    return ok;
+}
 
 }  // namespace rk

@@ -124,12 +124,13 @@ TEST(prufen, runs_the_check_and_offers_the_reports) {
     EXPECT_FALSE(dlg.Finished());
     EXPECT_FALSE(std::filesystem::exists(kParFile));  // started with arguments
 
-    // "Drucken" offers the reports of the same run again, with the tally emptied.
+    // "Drucken" offers the reports of the same run again, its positions included.
     dlg.Run().m_listPositions.AddPosition({1, 2});
     f.Button("buttonDrucken")->click();
     ASSERT_EQ(f.prints.size(), 2u);
     EXPECT_FALSE(f.prints[1].automatic);
-    EXPECT_TRUE(dlg.Run().m_listPositions.IsEmpty());
+    EXPECT_EQ(f.prints[1].lines, f.prints[0].lines);
+    EXPECT_EQ(dlg.Run().m_listPositions.GetCount(), 1u);
 }
 
 TEST(prufen, stores_the_inputs_in_the_parameter_file_when_started_without_arguments) {

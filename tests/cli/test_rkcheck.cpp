@@ -152,6 +152,24 @@ TEST(rkcheck, json_output) {
     EXPECT_EQ(nlohmann::json::parse(missing.out)["result"], "F");
 }
 
+TEST(rkcheck, json_counts_the_cases_by_carrier) {
+    File w;
+    w.Add(Doctor{});
+    const char* const carriers[] = {"19", "19", "11", "2A", "50", "92", "93", "94", "95", "96", "33"};
+    int schein = 0;
+    for (const char* vt : carriers) {
+        char nr[8];
+        std::snprintf(nr, sizeof nr, "%05d", ++schein);
+        w.Add(Insured{.vt = vt, .schein = nr, .kategorie = "31"});
+    }
+    w.AddSummary();
+    test::TempFile f(w.Text());
+    const auto j = nlohmann::json::parse(Rkcheck(Std({"--format", "json"}, f.Path())).out);
+    EXPECT_EQ(j["records"]["01"], 11);
+    EXPECT_EQ(j["cases"], nlohmann::json::parse(R"({"Mitglieder": 2, "Bauern": 1, "GkkAndere": 1, "Fremdkassen": 1,
+        "Grenzgaenger": 1, "Ewr": 1, "Fuersorge": 1, "Kriegsbeschaedigte": 1, "Eisenbahn": 1})"));
+}
+
 TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
     File w = Clean();
     w.Lines()[0] = Doctor{.dvr = std::string("\xe4\x80\0Z", 4)}.Build("", 0);

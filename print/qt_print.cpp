@@ -1,0 +1,246 @@
+#include "print/qt_print.h"
+
+#include "check/format.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+
+#include <cmath>
+#include <utility>
+
+namespace rk {
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+PrintDialogs& Dialogs() {
+    static PrintDialogs dialogs;
+    return dialogs;
+}
+
+// The face the grid is made for when a report names none: the system's fixed-pitch font.
+QFont FixedFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+}  // namespace
+
+PrintDialogs SetPrintDialogs(PrintDialogs dialogs) { return std::exchange(Dialogs(), std::move(dialogs)); }
+
+QtPrintDevice::QtPrintDevice() : m_printer(QPrinter::HighResolution), m_current(FixedFont()) {}
+
+QtPrintDevice::~QtPrintDevice() {
+    if (m_painter.isActive()) m_painter.end();
+}
+
+std::unique_ptr<QtPrintDevice> QtPrintDevice::ForDefaultPrinter() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    std::unique_ptr<QtPrintDevice> device(new QtPrintDevice());
+    device->m_printer.setPrinterName(info.printerName());
+    return device;
+}
+
+std::unique_ptr<QtPrintDevice> QtPrintDevice::ForPdfFile(const QString& path) {
+    std::unique_ptr<QtPrintDevice> device(new QtPrintDevice());
+    device->m_printer.setOutputFormat(QPrinter::PdfFormat);
+    device->m_printer.setPageSize(QPageSize(QPageSize::A4));
+    device->m_printer.setOutputFileName(path);
+    return device;
+}
+
+std::unique_ptr<QtPrintDevice> QtPrintDevice::ForPdfDirectory(const QString& dir) {
+    std::unique_ptr<QtPrintDevice> device = ForPdfFile(QString());
+    device->m_pdfDirectory = dir;
+    return device;
+}
+
+short QtPrintDevice::Orientation() const {
+    return m_printer.pageLayout().orientation() == QPageLayout::Landscape ? kOrientLandscape : kOrientPortrait;
+}
+
+bool QtPrintDevice::SetOrientation(short orientation) {
+    if (orientation != kOrientPortrait && orientation != kOrientLandscape) return false;
+    return m_printer.setPageOrientation(orientation == kOrientLandscape ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+}
+
+bool QtPrintDevice::ShowPrintDialog(QWidget* parent) {
+    if (Dialogs().print) return Dialogs().print(m_printer, parent);
+    // Only a program with widgets can ask; the others print as they were told.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+    QPrintDialog dialog(&m_printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int QtPrintDevice::HorzRes() const {
+    return static_cast<int>(std::floor(m_printer.pageRect(QPrinter::DevicePixel).width()));
+}
+
+int QtPrintDevice::VertRes() const {
+    return static_cast<int>(std::floor(m_printer.pageRect(QPrinter::DevicePixel).height()));
+}
+
+int QtPrintDevice::LogPixelsY() const { return m_printer.logicalDpiY(); }
+
+std::string QtPrintDevice::CurrentFaceName() const { return QFontInfo(m_current).family().toStdString(); }
+
+bool QtPrintDevice::CreateFont(FontSlot slot, const FontSpec& spec) {
+    QFont font(FromUtf8(spec.face));
+    font.setStyleHint(QFont::TypeWriter);  // a face that is missing falls back to a fixed pitch
+    if (spec.height > 0)
+        font.setPixelSize(spec.height);
+    else
+        font.setPointSize(FixedFont().pointSize());
+    font.setWeight(static_cast<QFont::Weight>(spec.weight));
+    font.setItalic(spec.italic);
+    font.setKerning(false);
+    m_fonts[static_cast<std::size_t>(slot)] = font;
+    return true;
+}
+
+bool QtPrintDevice::SelectFont(FontSlot slot) {
+    const std::optional<QFont>& font = m_fonts[static_cast<std::size_t>(slot)];
+    if (!font) return false;
+    m_current = *font;
+    if (m_painter.isActive()) m_painter.setFont(m_current);
+    return true;
+}
+
+TextMetrics QtPrintDevice::GetTextMetrics() const {
+    const QFontMetrics fm(m_current, &m_printer);
+    return {fm.averageCharWidth(), fm.height(), fm.leading() > 0 ? fm.leading() : 0};
+}
+
+bool QtPrintDevice::TextOut(const TextPlacement& p) {
+    if (!m_painter.isActive()) return false;
+    const QString text = FromUtf8(p.text);
+    const QFontMetricsF fm(m_current, &m_printer);
+    qreal x = p.x;
+    if (p.align == TextAlign::Center) x -= fm.horizontalAdvance(text) / 2;
+    if (p.align == TextAlign::Right) x -= fm.horizontalAdvance(text);
+    m_painter.drawText(QPointF(x, p.y + fm.ascent()), text);
+    return true;
+}
+
+int QtPrintDevice::StartDoc(std::string_view name) {
+    if (m_painter.isActive()) return -1;
+    m_printer.setDocName(FromUtf8(name));
+    if (!m_pdfDirectory.isEmpty()) m_printer.setOutputFileName(QDir(m_pdfDirectory).filePath(FromUtf8(name) + ".pdf"));
+    if (!m_painter.begin(&m_printer)) return -1;
+    m_painter.setFont(m_current);
+    m_nPages = 0;
+    return 1;
+}
+
+int QtPrintDevice::EndDoc() {
+    if (!m_painter.isActive()) return -1;
+    return m_painter.end() ? 1 : -1;
+}
+
+int QtPrintDevice::AbortDoc() {
+    if (!m_painter.isActive()) return -1;
+    m_printer.abort();
+    m_painter.end();
+    // Half a report is no report: a PDF file of it goes.
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
+        QFile::remove(m_printer.outputFileName());
+    return 1;
+}
+
+int QtPrintDevice::StartPage() {
+    if (!m_painter.isActive()) return -1;
+    // The painter opened the first page with the document.
+    if (m_nPages++ > 0 && !m_printer.newPage()) return -1;
+    return 1;
+}
+
+int QtPrintDevice::EndPage() { return m_painter.isActive() ? 1 : -1; }
+
+std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenDefaultPrinter() { return QtPrintDevice::ForDefaultPrinter(); }
+
+std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenPdfFile(const std::string& path) {
+    return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
+}
+
+std::string QtPrintEnvironment::AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) {
+    QString path;
+    if (Dialogs().savePdf)
+        path = QString::fromStdString(Dialogs().savePdf(title, fileName, parent));
+    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        path = QFileDialog::getSaveFileName(parent, FromUtf8(title), QDir::home().filePath(FromUtf8(fileName)),
+                                            QStringLiteral("PDF-Dateien (*.pdf)"));
+    if (path.isEmpty()) return {};
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    return path.toStdString();
+}
+
+void PrintReports(const ReportData& data, bool automatic) {
+    if (PrintEnvironment* replaced = GetPrintEnvironment()) {
+        PrintReports(data, automatic, *replaced);
+        return;
+    }
+    QtPrintEnvironment env;
+    PrintReports(data, automatic, env);
+}
+
+namespace {
+
+// Every report to a PDF file of its own name in one folder, as the automatic mode prints them.
+class PdfDirectoryEnvironment : public PrintEnvironment {
+public:
+    explicit PdfDirectoryEnvironment(QString dir) : m_dir(std::move(dir)) {}
+    std::unique_ptr<PrintDevice> OpenDefaultPrinter() override { return QtPrintDevice::ForPdfDirectory(m_dir); }
+    std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override {
+        return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
+    }
+    std::string AskPdfPath(std::string_view, std::string_view, QWidget*) override { return {}; }
+
+private:
+    QString m_dir;
+};
+
+// Qt's note that it chose a runtime folder itself says nothing to a user of a command-line tool.
+QtMessageHandler g_previousHandler = nullptr;
+void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_previousHandler) g_previousHandler(type, context, text);
+}
+
+}  // namespace
+
+bool WriteReportsAsPdf(const ReportData& data, const std::string& dir) {
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        g_previousHandler = qInstallMessageHandler(QuietRuntimeDirNote);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "rk";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    const QString folder = QString::fromStdString(dir);
+    if (!QDir().mkpath(folder)) {
+        ShowMessageBox(Format("Fehler beim Anlegen des Verzeichnisses %s", {U8(dir)}));
+        return false;
+    }
+    PdfDirectoryEnvironment env(folder);
+    return PrintReports(data, true, env);
+}
+
+}  // namespace rk

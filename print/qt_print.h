@@ -1,0 +1,96 @@
+#pragma once
+// Printing with Qt: a print device over a QPrinter (the CUPS default printer or a PDF file),
+// and the environment the window prints in.
+
+#include "print/print_device.h"
+#include "print/reports.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPrinter>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace rk {
+
+class QtPrintDevice : public PrintDevice {
+public:
+    /// The default printer of the print system; null when there is none.
+    static std::unique_ptr<QtPrintDevice> ForDefaultPrinter();
+    /// A PDF file (A4).
+    static std::unique_ptr<QtPrintDevice> ForPdfFile(const QString& path);
+    /// PDF files (A4) in `dir`, each named after its document: "<name>.pdf".
+    static std::unique_ptr<QtPrintDevice> ForPdfDirectory(const QString& dir);
+
+    ~QtPrintDevice() override;
+
+    short Orientation() const override;
+    bool SetOrientation(short orientation) override;
+    bool ShowPrintDialog(QWidget* parent) override;
+    int HorzRes() const override;
+    int VertRes() const override;
+    int LogPixelsY() const override;
+    std::string CurrentFaceName() const override;
+    bool CreateFont(FontSlot slot, const FontSpec& spec) override;
+    bool SelectFont(FontSlot slot) override;
+    TextMetrics GetTextMetrics() const override;
+    bool TextOut(const TextPlacement& placement) override;
+    int StartDoc(std::string_view name) override;
+    int EndDoc() override;
+    int AbortDoc() override;
+    int StartPage() override;
+    int EndPage() override;
+
+    QPrinter& Printer() { return m_printer; }
+
+private:
+    QtPrintDevice();
+
+    QPrinter m_printer;
+    QPainter m_painter;
+    QString m_pdfDirectory;  // not empty: the file is named after the document
+    std::array<std::optional<QFont>, 4> m_fonts;
+    QFont m_current;
+    int m_nPages = 0;
+};
+
+/// How the window asks: the print dialog (true: print) and the file for a report saved as PDF
+/// (empty: declined). Empty functions stand for Qt's dialogs; tests of the window answer them.
+struct PrintDialogs {
+    std::function<bool(QPrinter& printer, QWidget* parent)> print;
+    std::function<std::string(std::string_view title, std::string_view fileName, QWidget* parent)> savePdf;
+};
+
+/// Installs the dialogs and returns the ones they replace.
+PrintDialogs SetPrintDialogs(PrintDialogs dialogs);
+
+class ScopedPrintDialogs {
+public:
+    explicit ScopedPrintDialogs(PrintDialogs dialogs) : m_previous(SetPrintDialogs(std::move(dialogs))) {}
+    ~ScopedPrintDialogs() { SetPrintDialogs(std::move(m_previous)); }
+    ScopedPrintDialogs(const ScopedPrintDialogs&) = delete;
+    ScopedPrintDialogs& operator=(const ScopedPrintDialogs&) = delete;
+
+private:
+    PrintDialogs m_previous;
+};
+
+/// The window's environment: the CUPS default printer, PDF files, and a file dialog for them.
+class QtPrintEnvironment : public PrintEnvironment {
+public:
+    std::unique_ptr<PrintDevice> OpenDefaultPrinter() override;
+    std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override;
+    std::string AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) override;
+};
+
+/// Writes the reports that the automatic mode prints as PDF files into `dir` (created when
+/// missing): "Disk.Abr.-Fehler.pdf" when the run found errors or warnings,
+/// "Disk.Abr.-Kontrollliste.pdf" and "Disk.Abr.-Pos.Aufstellung.pdf". Needs a QGuiApplication;
+/// makes one on the offscreen platform when there is none. False when a report failed.
+bool WriteReportsAsPdf(const ReportData& data, const std::string& dir);
+
+}  // namespace rk

@@ -79,7 +79,9 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& start) {
 CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
     : QDialog(parent),
       m_chooseFile(ChooseFileWithDialog),
-      m_printReports(app.m_printReports ? app.m_printReports : rk::PrintReports),
+      m_printReports(app.m_printReports
+                         ? app.m_printReports
+                         : [](const ReportData& report, bool automatic) { rk::PrintReports(report, automatic); }),
       m_app(app) {
     setObjectName(QStringLiteral("CPruefDlg"));
     InitResources();

@@ -1,0 +1,64 @@
+#include "app/desktop.h"
+
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace rk {
+
+void PrepareDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty() || platform == "xcb" || platform == "wayland") {
+        // Qt ends the program when its platform cannot start: fall back to running without one.
+        QByteArray choice = platform;
+        if (choice.isEmpty() && wayland) choice = "wayland";
+        if (choice.isEmpty() && x11) choice = "xcb";
+        if (choice == "wayland" && x11) choice += ";xcb";
+        choice += choice.isEmpty() ? "offscreen" : ";offscreen";
+        qputenv("QT_QPA_PLATFORM", choice);
+    }
+}
+
+bool RunsWithoutDisplay() {
+    const QString name = QGuiApplication::platformName();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+}
+
+void InstallWindowMessageBoxes() {
+    SetMessageBoxHandler([](std::string_view text, MsgButtons buttons) {
+        const bool question = buttons == MsgButtons::OkCancel;
+        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning,
+                        QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())),
+                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Ok);
+        // A box during a run must not show the run's wait cursor.
+        const bool waiting = QApplication::overrideCursor() != nullptr;
+        if (waiting) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int answer = box.exec();
+        if (waiting) QApplication::restoreOverrideCursor();
+        return answer == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    });
+}
+
+namespace {
+QtMessageHandler g_previous = nullptr;
+
+void FilterOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtCriticalMsg && type != QtFatalMsg &&
+        (message.contains(QLatin1String("propagateSizeHints")) ||
+         message.startsWith(QLatin1String("QStandardPaths: "))))
+        return;
+    if (g_previous) g_previous(type, context, message);
+}
+}  // namespace
+
+void QuietOffscreenNotes() { g_previous = qInstallMessageHandler(FilterOffscreenNotes); }
+
+}  // namespace rk

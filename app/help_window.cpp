@@ -1,0 +1,87 @@
+#include "app/help_window.h"
+
+#include "check/messages.h"
+
+#include <QDialogButtonBox>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace rk {
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::string HelpHtml() {
+    std::string html = R"(<html><body>
+<h2>rk – Prüfprogramm für die Diskettenabrechnung</h2>
+<h3>So wird geprüft</h3>
+<ol>
+<li>V-Nummer, Listenname, Fach und Ort des abrechnenden Arztes eingeben.</li>
+<li>Mit „...“ die Abrechnungsdatei auswählen.</li>
+<li>Hauptverbandsnummer (nur Ziffern) und Abrechnungsquartal in der Form JJJJQQ eingeben
+(QQ ist 01, 02, 03 oder 04).</li>
+<li>„Prüfen“ drücken. Die Meldungen erscheinen während der Prüfung in der Fehlerauflistung.
+Danach werden Fehlerprotokoll, Kontrollliste und Positionsaufstellung zum Drucken angeboten.</li>
+<li>„Drucken“ bietet die Berichte der letzten Prüfung noch einmal an, solange die Eingaben nicht
+geändert wurden.</li>
+</ol>
+<p>Die Eingaben werden in der Datei <b>rk2.par</b> im aktuellen Verzeichnis gespeichert und beim
+nächsten Start wieder eingesetzt. Ein Klick mit der rechten Maustaste öffnet „Info über rk“.</p>
+<h3>Aufbau einer Meldung</h3>
+<p><code>00007 00002 W14 Satzart 01 ...</code>: Satzzähler, Schein-Nummer (leer bei Meldungen zum
+Arztsatz und zur Satznummer), Code und Text. Codes mit <b>F</b> sind Fehler, Codes mit <b>W</b>
+Warnungen.</p>
+<h3>Aufruf durch ein anderes Programm</h3>
+<p><code>rk HVNR Quartal Fach VNr Ort Datei Arztname Fehlerdatei Auto</code><br>
+Mit Auto ungleich 0 prüft rk ohne Rückfrage, druckt die Berichte und schreibt danach
+<b>F</b> (Fehler gefunden oder keine Prüfung möglich), <b>W</b> (nur Warnungen) oder <b>OK</b>
+in die Fehlerdatei.</p>
+<h3>Meldungen</h3>
+<table border="1" cellspacing="0" cellpadding="3">
+<tr><th align="left">Code</th><th align="left">Bedeutung</th></tr>
+)";
+    for (const MessageDef& def : AllMessages()) {
+        html += "<tr><td>";
+        AppendEscaped(html, def.code);
+        html += "</td><td>";
+        AppendEscaped(html, def.meaning);
+        html += "</td></tr>\n";
+    }
+    html += "</table></body></html>\n";
+    return html;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Hilfe – rk"));
+    auto* browser = new QTextBrowser(this);
+    browser->setObjectName(QStringLiteral("helpText"));
+    const std::string html = HelpHtml();
+    browser->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser);
+    layout->addWidget(buttons);
+    resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 36);
+}
+
+}  // namespace rk

@@ -1,0 +1,140 @@
+#include "app/message_list.h"
+
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QStyle>
+
+#include <limits>
+
+namespace rk {
+
+char MessageCodeLetter(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    if (i < 5 || i >= line.size() || line[i] != ' ') return 0;
+    ++i;
+    // The voucher number: five characters, which may be more bytes.
+    for (int chars = 0; chars < 5 && i < line.size(); ++chars) {
+        ++i;
+        while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+    }
+    if (i + 2 > line.size() || line[i] != ' ') return 0;
+    const char letter = line[i + 1];
+    return letter == 'F' || letter == 'W' ? letter : 0;
+}
+
+MessageListModel::MessageListModel(const MessageStore& store, QObject* parent)
+    : QAbstractListModel(parent), m_store(store) {
+    QStyle* style = QApplication::style();
+    m_iconFehler = style->standardIcon(QStyle::SP_MessageBoxCritical);
+    m_iconWarnung = style->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows) return {};
+    const std::string_view line = m_store.Line(static_cast<std::size_t>(index.row()));
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        case Qt::DecorationRole:
+            switch (MessageCodeLetter(line)) {
+                case 'F':
+                    return m_iconFehler;
+                case 'W':
+                    return m_iconWarnung;
+                default:
+                    return {};
+            }
+        case Qt::SizeHintRole:
+            if (m_height <= 0) return {};
+            return QSize(m_fixedWidth + m_charWidth * static_cast<int>(std::min<std::size_t>(m_longest, 100000)),
+                         m_height);
+        default:
+            return {};
+    }
+}
+
+QVariant MessageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Fehlerauflistung");
+    return QAbstractListModel::headerData(section, orientation, role);
+}
+
+bool MessageListModel::SyncRows() {
+    const std::size_t count = std::min<std::size_t>(m_store.Count(), std::numeric_limits<int>::max());
+    const auto first = static_cast<std::size_t>(m_rows);
+    if (count <= first) return false;
+    const std::size_t before = m_longest;
+    for (std::size_t i = first; i < count; ++i) m_longest = std::max(m_longest, Utf8Length(m_store.Line(i)));
+    beginInsertRows({}, m_rows, static_cast<int>(count) - 1);
+    m_rows = static_cast<int>(count);
+    endInsertRows();
+    return m_longest > before;
+}
+
+void MessageListModel::BeginClear() { beginResetModel(); }
+
+void MessageListModel::EndClear() {
+    m_rows = 0;
+    m_longest = 0;
+    endResetModel();
+}
+
+void MessageListModel::SetItemMetrics(int charWidth, int fixedWidth, int height) {
+    m_charWidth = charWidth;
+    m_fixedWidth = fixedWidth;
+    m_height = height;
+}
+
+MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The lines are columns of fixed width.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font().pointSizeF());
+    setFont(fixed);
+}
+
+void MessageListView::SetMessageModel(MessageListModel* model) {
+    m_model = model;
+    setModel(model);
+    const QFontMetrics fm(font());
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    model->SetItemMetrics(fm.horizontalAdvance(QLatin1Char('0')), icon + fm.horizontalAdvance(QStringLiteral("000")),
+                          std::max(fm.height(), icon) + 4);
+}
+
+void MessageListView::ShowNewLines() {
+    if (!m_model) return;
+    // New rows lay the items out again (all of the size of the first, which the longest line
+    // sets); scrolling to the end does that at once.
+    m_model->SyncRows();
+    scrollToBottom();
+}
+
+void WindowMessageLog::Append(std::string_view line) {
+    MessageStore::Append(line);
+    if (m_batch && BatchDue()) m_batch();
+}
+
+void WindowMessageLog::Clear() {
+    if (m_model) m_model->BeginClear();
+    MessageStore::Clear();
+    if (m_model) m_model->EndClear();
+}
+
+bool WindowMessageLog::BatchDue() {
+    if (m_clock.elapsed() < m_intervalMs) return false;
+    m_clock.restart();
+    return true;
+}
+
+}  // namespace rk

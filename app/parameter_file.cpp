@@ -1,0 +1,201 @@
+#include "app/parameter_file.h"
+
+#include "check/text.h"
+#include "platform/codepage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace rk {
+namespace {
+
+// Anything beyond this is not a parameter file written by the program.
+constexpr std::size_t kMaxBytes = 64 * 1024;
+// "## " and the fixed part, in characters.
+constexpr std::size_t kFixedWidth = 50;
+constexpr std::size_t kMarkerAndFixed = 3 + kFixedWidth;
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of character `chars` of UTF-8 text (the size when the text is shorter).
+std::size_t ByteOffset(std::string_view text, std::size_t chars) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if (IsContinuation(text[i])) continue;
+        if (chars == 0) return i;
+        --chars;
+    }
+    return text.size();
+}
+
+// Characters [offset, offset + count) of UTF-8 text, cut short at its end.
+std::string_view CharMid(std::string_view text, std::size_t offset, std::size_t count) {
+    const std::size_t begin = ByteOffset(text, offset);
+    const std::size_t end = begin + ByteOffset(text.substr(begin), count);
+    return text.substr(begin, end - begin);
+}
+
+// "%-w.ws" by characters.
+void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
+    const std::string_view cut = CharMid(text, 0, width);
+    out.append(cut);
+    out.append(width - Utf8Length(cut), ' ');
+}
+
+// Splits off the last blank-separated token of `head` (runs of blanks separate).
+std::string_view TakeLastToken(std::string_view& head) {
+    head = TrimRight(head);
+    const std::size_t blank = head.rfind(' ');
+    const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    std::string_view token = head.substr(start);
+    head = head.substr(0, start);
+    return token;
+}
+
+// Path, HV number and quarter from the part before the marker. HV number and quarter are digits
+// without blanks, so they are taken from the right, and the path is all that stands before
+// them: it may hold blanks of its own. In a line as the program writes it exactly one blank
+// separates the path; in a line edited by hand any run of blanks does.
+void ParseHead(std::string_view head, ParameterValues& v, bool asWritten) {
+    v.quartal = TakeLastToken(head);
+    v.hvNr = TakeLastToken(head);
+    if (asWritten) {
+        if (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    } else {
+        head = TrimRight(head);
+        while (!head.empty() && head.front() == ' ') head.remove_prefix(1);
+    }
+    v.datei = head;
+}
+
+std::vector<std::string_view> Tokens(std::string_view text) {
+    std::vector<std::string_view> tokens;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i > start) tokens.push_back(text.substr(start, i - start));
+    }
+    return tokens;
+}
+
+void ParseFixed(std::string_view fixed, ParameterValues& v) {
+    v.vnr = TrimRight(CharMid(fixed, 0, 5));
+    v.arztname = TrimRight(CharMid(fixed, 5, 20));
+    v.ort = TrimRight(CharMid(fixed, 25, 20));
+    v.fach = TrimRight(CharMid(fixed, 45, 3));
+}
+
+std::string Decode(std::string_view bytes) {
+    bytes = bytes.substr(0, std::min(bytes.find('\0'), kMaxBytes));
+    std::string text = IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // byte-order mark of Windows editors
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string FormatParameterLine(const ParameterValues& v) {
+    std::string line;
+    line.reserve(v.datei.size() + v.hvNr.size() + v.quartal.size() + 3 + kMarkerAndFixed + 16);
+    line.append(v.datei).append(" ").append(v.hvNr).append(" ").append(v.quartal).append(" ## ");
+    AppendPadded(line, v.vnr, 5);
+    AppendPadded(line, v.arztname, 20);
+    AppendPadded(line, v.ort, 20);
+    AppendPadded(line, v.fach, 5);
+    return line;
+}
+
+ParameterValues ParseParameterText(std::string_view bytes) {
+    const std::string text = Decode(bytes);
+    const std::string_view t = text;
+    ParameterValues v;
+
+    // As written: the marker stands exactly 50 characters before the end.
+    const std::size_t chars = Utf8Length(t);
+    if (chars >= kMarkerAndFixed) {
+        const std::size_t marker = ByteOffset(t, chars - kMarkerAndFixed);
+        if (t.substr(marker, 3) == "## " && (marker == 0 || t[marker - 1] == ' ') &&
+            Tokens(t.substr(0, marker)).size() >= 3) {
+            ParseHead(t.substr(0, marker), v, true);
+            ParseFixed(t.substr(marker + 3), v);
+            return v;
+        }
+    }
+
+    // Otherwise (a file shortened or edited by hand): the first "##" token after at least three
+    // tokens is the marker.
+    const std::vector<std::string_view> tokens = Tokens(t);
+    for (std::size_t i = 3; i < tokens.size(); ++i) {
+        if (tokens[i] != "##") continue;
+        const auto markerAt = static_cast<std::size_t>(tokens[i].data() - t.data());
+        ParseHead(t.substr(0, markerAt), v, false);
+        ParseFixed(CharMid(t.substr(markerAt), 3, kFixedWidth), v);
+        return v;
+    }
+
+    // No marker at all: the first three tokens, and a fixed part three characters after the
+    // start of the fourth token, as far as the text reaches.
+    if (tokens.size() > 0) v.datei = tokens[0];
+    if (tokens.size() > 1) v.hvNr = tokens[1];
+    if (tokens.size() > 2) v.quartal = tokens[2];
+    if (tokens.size() > 3) {
+        const auto markerAt = static_cast<std::size_t>(tokens[3].data() - t.data());
+        ParseFixed(CharMid(t.substr(markerAt), 3, kFixedWidth), v);
+    }
+    return v;
+}
+
+bool ReadParameterFile(const std::string& path, ParameterValues& values) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string bytes(kMaxBytes, '\0');
+    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return false;
+    bytes.resize(n);
+    values = ParseParameterText(bytes);
+    return true;
+}
+
+bool WriteParameterFile(const std::string& path, const ParameterValues& values, std::string* error) {
+    const std::string line = FormatParameterLine(values);
+    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    auto fail = [&](int fd) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        if (error) *error = std::strerror(err);
+        return false;
+    };
+
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(fd);
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::fsync(fd) != 0) return fail(fd);
+    if (::close(fd) != 0) return fail(-1);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(-1);
+    return true;
+}
+
+}  // namespace rk

@@ -1,0 +1,62 @@
+#pragma once
+// The application: takes the inputs from the command line or the parameter file, shows the main
+// window, and at the end writes the one-word result of the last run to the error file.
+
+#include "app/parameter_file.h"
+#include "print/reports.h"
+
+#include <functional>
+
+#include <string>
+#include <vector>
+
+namespace rk {
+
+class CPruefApp {
+public:
+    /// Exit status when the error file cannot be written.
+    static constexpr int kExitFehlerdatei = 1;
+    /// Exit status when there is no display and no automatic mode.
+    static constexpr int kExitOhneAnzeige = 2;
+
+    const char* m_pszParFile = kParFile;
+    std::string m_strDatei;
+    std::string m_strHvNr;
+    std::string m_strQuartal;
+    std::string m_strVNr;
+    std::string m_strArztname;
+    std::string m_strOrt;
+    std::string m_strFach;
+    std::string m_strFehlerdatei;
+    int m_nAuto = 0;
+    bool m_bStatusFehler = false;
+    bool m_bStatusWarnungen = false;
+    bool m_bKommandozeile = false;
+    /// No display: the window runs on the offscreen platform, where nobody can answer it.
+    bool m_bOhneAnzeige = false;
+
+    /// The print step of the main window; rk::PrintReports when empty (tests replace it).
+    std::function<void(const ReportData& report, bool automatic)> m_printReports;
+
+    /// InitInstance, then ExitInstance; returns the exit status of the program.
+    int Run(const std::vector<std::string>& args);
+
+    /// Takes the arguments (without the program's name); shows the usage message, or loads the
+    /// parameters and shows the main window until it closes.
+    void InitInstance(const std::vector<std::string>& args);
+    /// Writes the error file; returns the exit status.
+    int ExitInstance();
+
+    /// Fills the inputs from the arguments. False for a number of arguments that is not accepted.
+    bool SplitArguments(const std::vector<std::string>& args);
+    /// Reads the parameter file into the inputs, unless the program was started with arguments.
+    void LoadParameters();
+    /// Writes "F", "W" or "OK" to the error file, if one was named. False when that fails (and
+    /// says so on stderr).
+    bool WriteStatusFile();
+
+private:
+    int m_nExitCode = 0;
+};
+
+}  // namespace rk

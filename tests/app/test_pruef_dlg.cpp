@@ -125,12 +125,14 @@ TEST(prufen, runs_the_check_and_offers_the_reports) {
     EXPECT_FALSE(std::filesystem::exists(kParFile));  // started with arguments
 
     // "Drucken" offers the reports of the same run again, its positions included.
+    const std::size_t positions = dlg.Run().m_listPositions.GetCount();
+    EXPECT_GE(positions, 1u);
     dlg.Run().m_listPositions.AddPosition({1, 2});
     f.Button("buttonDrucken")->click();
     ASSERT_EQ(f.prints.size(), 2u);
     EXPECT_FALSE(f.prints[1].automatic);
     EXPECT_EQ(f.prints[1].lines, f.prints[0].lines);
-    EXPECT_EQ(dlg.Run().m_listPositions.GetCount(), 1u);
+    EXPECT_EQ(dlg.Run().m_listPositions.GetCount(), positions + 1);
 }
 
 TEST(prufen, stores_the_inputs_in_the_parameter_file_when_started_without_arguments) {

@@ -23,7 +23,7 @@ using namespace rk::records;
 
 const char* const kZunamen[] = {"HUBER", "GRUBER", "M\x9aLLER", "WAGNER", "PICHLER", "STEINER", "MOSER",
                                 "MAYER", "HOFER", "LEITNER", "BERGER", "FUCHS", "H\x99LZL", "GRA\xe1L",
-                                "SCHR\x99" "DER", "WIMMER", "AUER", "EGGER", "LEHNER", "K\x99HLER"};
+                                "SCHR\231DER", "WIMMER", "AUER", "EGGER", "LEHNER", "K\x99HLER"};
 const char* const kVornamen[] = {"ANNA", "MARIA", "J\x9aRGEN", "LUKAS", "SOPHIE", "FELIX", "J\x99RG",
                                  "ELENA", "TOBIAS", "L\x8eTITIA", "THOMAS", "KATHARINA", "STEFAN", "BARBARA"};
 const char* const kDiagnosen[] = {"GRIPPALER INFEKT", "HYPERTONIE", "DIABETES MELLITUS TYP 2", "LUMBAGO",

@@ -132,7 +132,7 @@ struct Generator {
                 std::snprintf(date, sizeof date, "%02d08", day);
                 if (b == 0 && i == 0)
                     blk.slots.push_back(Slot::Diagnosis(date, "2", Pick(rng, kDiagnosen)));
-                else if (rng() % 6 == 0)
+                else if (rng() % 6 == 0 && !(b == 0 && i == 1))  // every voucher has a service line
                     blk.slots.push_back(Slot::Justification(date, "KONTROLLE"));
                 else {
                     char anzahl[8];

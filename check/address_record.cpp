@@ -20,7 +20,7 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
         strAdressKz.clear();
         return true;
     }
-    if (kennzeichen == "3")
+    if (Equals(kennzeichen, "3"))
         strAdressKz = "3";
     else
         strAdressKz.clear();
@@ -30,7 +30,7 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
     };
     bool ok = true;
 
-    if (kennzeichen != "1" && kennzeichen != "2" && kennzeichen != "3") {
+    if (!Equals(kennzeichen, "1") && !Equals(kennzeichen, "2") && !Equals(kennzeichen, "3")) {
         emit(msg::F52, Raw(kennzeichen));
         ok = false;
     }
@@ -38,7 +38,7 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
         emit(msg::F53, Raw(plz));
         ok = false;
     }
-    if (strVT == "93" && kennzeichen == "3") {
+    if (Equals(strVT, "93") && Equals(kennzeichen, "3")) {
         const int jahr = Atoi(Mid(plz, 0, 2));
         const int monat = Atoi(Mid(plz, 2, 2));
         if (jahr < 1 || jahr > 99 || monat < 1 || monat > 12) emit(msg::W55, Raw(plz));

@@ -21,6 +21,24 @@ std::size_t MonthList(std::string_view quartal) {
     return 4 + static_cast<std::size_t>(quartal[1] - '0');
 }
 
+// Is the month m0 m1 one of the months of the voucher's quarter (the same test as the month rule)?
+bool MonthInScheinQuartal(const std::array<std::string, kCodeLists>& codes, std::string_view quartal, char m0,
+                          char m1) {
+    const std::size_t list = MonthList(quartal);
+    if (list == 0) return false;
+    const std::string_view months = codes[list];
+    for (std::size_t i = 0; i + 2 <= months.size(); i += 2)
+        if (m0 == months[i] && m1 == months[i + 1]) return true;
+    return false;
+}
+
+// Four bytes as one number, the first byte highest.
+constexpr std::uint32_t Key4(char a, char b, char c, char d) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8 | static_cast<unsigned char>(d);
+}
+
 }  // namespace
 
 void CheckRun::EmitBlock(const MessageDef& def) {
@@ -36,6 +54,23 @@ void CheckRun::EmitBlock(const MessageDef& def, std::string_view own, std::strin
 }
 
 bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& texts) {
+    // Fast path for nearly every line: four digits TTMM in order, in the quarter, with a day from
+    // 01 to 31, after a key of four bytes. It only answers "no finding"; anything else takes the
+    // rules below. As integers with the first byte highest, four-byte keys compare like texts.
+    if (datum.size() == 4 && m_strLetztesDatum.size() == 4 && IsNumeric(datum)) {
+        const char* d = datum.data();
+        char* letztes = m_strLetztesDatum.data();
+        const int tag = TwoDigits(d);
+        if (Key4(d[2], d[3], d[0], d[1]) >= Key4(letztes[0], letztes[1], letztes[2], letztes[3]) && tag >= 1 &&
+            tag <= 31 && MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, d[2], d[3])) {
+            letztes[0] = d[2];
+            letztes[1] = d[3];
+            letztes[2] = d[0];
+            letztes[3] = d[1];
+            return true;
+        }
+    }
+
     bool ok = true;
     const std::string_view tag = Left(datum, 2);
     const std::string_view monat = Mid(datum, 2, 2);
@@ -57,14 +92,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     // Month: one of the three two-digit months of the voucher's quarter; a voucher without a
     // quarter has no valid month. Only the diagnosis text shows the quarter; the other texts
     // leave the second value unused.
-    bool monthValid = false;
-    if (const std::size_t list = MonthList(m_strScheinQuartal); list != 0) {
-        const std::string_view months = m_strCodes[list];
-        if (monat.size() == 2)
-            for (std::size_t i = 0; i + 2 <= months.size() && !monthValid; i += 2)
-                monthValid = monat[0] == months[i] && monat[1] == months[i + 1];
-    }
-    if (!monthValid) {
+    if (monat.size() != 2 || !MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, monat[0], monat[1])) {
         EmitBlock(*texts.monat, datum, m_strScheinQuartal);
         ok = false;
     }
@@ -118,14 +146,14 @@ bool CheckRun::CheckDiagnosisLine(std::string_view line) {
         EmitBlock(msg::F37, kennzeichen);
         ok = false;
     }
-    if (TrimRight(Mid(line, 10, 25)).empty()) EmitBlock(msg::W38);
+    if (IsBlank(Mid(line, 10, 25))) EmitBlock(msg::W38);
     return ok;
 }
 
 bool CheckRun::CheckJustificationLine(std::string_view line) {
     const bool ok = CheckBlockDate(Mid(line, 5, 4), kBegruendungTexte);
     // The text ends before the slot's last character, which is not looked at.
-    if (TrimRight(Mid(line, 10, 24)).empty()) EmitBlock(msg::W39);
+    if (IsBlank(Mid(line, 10, 24))) EmitBlock(msg::W39);
     return ok;
 }
 

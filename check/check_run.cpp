@@ -2,7 +2,7 @@
 
 namespace rk {
 
-const std::array<std::string_view, kCodeLists> kCodeListTexts = {
+constexpr std::array<std::string_view, kCodeLists> kCodeListTexts = {
     "11,12,13,14,15,16,17,18,19,04,20,21,22,23,24,25,26,27,28,29,50,91,92,93,94,95,96,2A,4A,4B,4C,4D,4E,4F,5A,5B,6A,"
     "7A,7B,7C,8A,8B,8C,8D,9A,05",
     "1,2,3,4,5,6",
@@ -19,21 +19,16 @@ const std::array<std::string_view, kCodeLists> kCodeListTexts = {
 
 CheckRun::CheckRun() { ResetRunState(); }
 
-const CodeList& CheckRun::Codes(int list) {
-    static const std::array<CodeList, kCodeLists> lists = {
-        CodeList(kCodeListTexts[0]), CodeList(kCodeListTexts[1]), CodeList(kCodeListTexts[2]),
-        CodeList(kCodeListTexts[3]), CodeList(kCodeListTexts[4]), CodeList(kCodeListTexts[5]),
-        CodeList(kCodeListTexts[6]), CodeList(kCodeListTexts[7]), CodeList(kCodeListTexts[8]),
-    };
-    return lists[static_cast<std::size_t>(list)];
-}
+// The look-up tables of the lists, built by the compiler: the checks ask them for every record.
+constinit const std::array<CodeList, kCodeLists> kCodeListTables = {
+    CodeList(kCodeListTexts[0]), CodeList(kCodeListTexts[1]), CodeList(kCodeListTexts[2]),
+    CodeList(kCodeListTexts[3]), CodeList(kCodeListTexts[4]), CodeList(kCodeListTexts[5]),
+    CodeList(kCodeListTexts[6]), CodeList(kCodeListTexts[7]), CodeList(kCodeListTexts[8]),
+};
 
-const CodeList& CheckRun::Kategorien60bis99() {
-    static const CodeList list(
-        "60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,88,89,90,91,92,93,94,95,"
-        "96,97,98,99");
-    return list;
-}
+constinit const CodeList kKategorien60bis99(
+    "60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,88,89,90,91,92,93,94,95,"
+    "96,97,98,99");
 
 void CheckRun::ResetRunState() {
     m_nZeile = 1;

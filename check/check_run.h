@@ -130,7 +130,7 @@ public:
     /// Social-security number: mode 0 tests the digits only, mode 1 also length and check digit.
     static bool CheckSvNumber(std::string_view number, int mode);
 
-    /// The lists of valid codes, built once; index as m_strCodes.
+    /// The lists of valid codes as look-up tables; index as m_strCodes.
     static const CodeList& Codes(int list);
     /// Insurance categories 60 to 99, for which carrier "19" has no check-digit test.
     static const CodeList& Kategorien60bis99();
@@ -161,5 +161,11 @@ private:
 
 /// Texts of the nine valid-code lists, as every run assigns them.
 extern const std::array<std::string_view, kCodeLists> kCodeListTexts;
+/// The same lists as look-up tables, and the categories 60 to 99 (constants, built at compile time).
+extern const std::array<CodeList, kCodeLists> kCodeListTables;
+extern const CodeList kKategorien60bis99;
+
+inline const CodeList& CheckRun::Codes(int list) { return kCodeListTables[static_cast<std::size_t>(list)]; }
+inline const CodeList& CheckRun::Kategorien60bis99() { return kKategorien60bis99; }
 
 }  // namespace rk

@@ -22,14 +22,14 @@ bool CheckRun::CheckDependantRecord(std::string_view strVT) {
     if (!CheckSvNumber(svnr, 0)) {
         emit(msg::F35, Raw(svnr));
         ok = false;
-    } else if (strVT != "93" && strVT != "94" && !CheckSvNumber(svnr, 1)) {
+    } else if (!Equals(strVT, "93") && !Equals(strVT, "94") && !CheckSvNumber(svnr, 1)) {
         emit(msg::W35, Raw(svnr));
     }
     if (zuname.empty()) emit(msg::W30);
     if (vorname.empty()) emit(msg::W31);
 
     const bool geschlechtNumerisch = IsNumeric(geschlecht);
-    if (geschlecht != "1" && geschlecht != "2" && geschlechtNumerisch) emit(msg::W36, Raw(geschlecht));
+    if (!Equals(geschlecht, "1") && !Equals(geschlecht, "2") && geschlechtNumerisch) emit(msg::W36, Raw(geschlecht));
     if (!geschlechtNumerisch) {
         emit(msg::F51, Raw(geschlecht));
         ok = false;

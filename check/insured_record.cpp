@@ -5,7 +5,8 @@
 #include "check/text.h"
 #include "platform/codepage.h"
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 
 namespace rk {
 namespace {
@@ -16,14 +17,17 @@ constexpr std::string_view kFremdkassen[] = {"1A", "2A", "4A", "4B", "4C", "4D",
 
 constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
 
+// One bit per two-byte code, built by the compiler: this is asked for every record 01.
+constexpr std::array<std::uint64_t, 65536 / 64> kFremdkassenTabelle = [] {
+    std::array<std::uint64_t, 65536 / 64> t{};
+    for (std::string_view f : kFremdkassen) t[Key2(f[0], f[1]) / 64] |= std::uint64_t{1} << (Key2(f[0], f[1]) % 64);
+    return t;
+}();
+
 bool IsFremdkasse(std::string_view vt) {
-    // Looked up in a table built once: this runs for every record 01.
-    static const std::bitset<65536> table = [] {
-        std::bitset<65536> t;
-        for (std::string_view f : kFremdkassen) t.set(Key2(f[0], f[1]));
-        return t;
-    }();
-    return vt.size() == 2 && table[Key2(vt[0], vt[1])];
+    if (vt.size() != 2) return false;
+    const unsigned key = Key2(vt[0], vt[1]);
+    return (kFremdkassenTabelle[key / 64] >> (key % 64)) & 1u;
 }
 
 // Counts the voucher in at most one of the nine case counters.
@@ -33,23 +37,23 @@ void CountCase(CheckRun& run, std::string_view vt) {
         return;
     }
     const char first = vt.empty() ? '\0' : vt[0];
-    if (vt == "19")
+    if (Equals(vt, "19"))
         ++run.m_nFaelleMitglieder;
     else if (first == '1')
         ++run.m_nFaelleGkkAndere;
-    else if (vt == "04" || first == '2' || vt == "91")
+    else if (Equals(vt, "04") || first == '2' || Equals(vt, "91"))
         ++run.m_nFaelleFremdkassen;
-    else if (vt == "50")
+    else if (Equals(vt, "50"))
         ++run.m_nFaelleBauern;
-    else if (vt == "92")
+    else if (Equals(vt, "92"))
         ++run.m_nFaelleGrenzgaenger;
-    else if (vt == "93")
+    else if (Equals(vt, "93"))
         ++run.m_nFaelleEwr;
-    else if (vt == "94")
+    else if (Equals(vt, "94"))
         ++run.m_nFaelleFuersorge;
-    else if (vt == "95")
+    else if (Equals(vt, "95"))
         ++run.m_nFaelleKriegsbeschaedigte;
-    else if (vt == "96")
+    else if (Equals(vt, "96"))
         ++run.m_nFaelleEisenbahn;
 }
 
@@ -67,7 +71,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     const std::string_view line = m_strZeile;
 
     // 1. The fields; the identity of the insured person goes into the run state at once.
-    strVT.assign(Mid(line, 22, 2));
+    AssignText(strVT, Mid(line, 22, 2));
     const std::string_view vt = strVT;
     const std::string_view schein = Mid(line, 25, 5);
     const std::string_view scheinart = Mid(line, 30, 1);
@@ -77,7 +81,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     const std::string_view hvZuweiser = Mid(line, 102, 6);
     AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, 32, 25)));
     AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, 62, 15)));
-    m_strSvNr.assign(TrimRight(Mid(line, 77, 10)));
+    AssignText(m_strSvNr, TrimRight(Mid(line, 77, 10)));
 
     // The messages about this record name its own voucher, not yet m_strSchein.
     auto emit = [&](const MessageDef& def, auto... own) __attribute__((noinline, cold)) {
@@ -114,7 +118,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     }
 
     // 7. The dated block lines of the voucher start their sort order afresh.
-    m_strLetztesDatum.assign("0000");
+    AssignText(m_strLetztesDatum, "0000");
 
     // 8. - 10. Voucher type, names
     if (!Codes(1).Contains(scheinart)) emit(msg::W15, Raw(scheinart));
@@ -129,7 +133,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 12. SV number, check digit. The warning is only prepared here: the driver writes it when the
     // voucher ends without a dependant record.
-    if (ok && vt != "93" && vt != "94" && !(vt == "19" && Kategorien60bis99().Contains(kategorie)) &&
+    if (ok && !Equals(vt, "93") && !Equals(vt, "94") && !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) &&
         !CheckSvNumber(m_strSvNr, 1)) {
         FormatInto(m_strPendingMsg, msg::W18,
                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
@@ -137,7 +141,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 13. Sex
     const bool geschlechtNumerisch = IsNumeric(geschlecht);
-    if (geschlecht != "1" && geschlecht != "2" && geschlechtNumerisch) emit(msg::W16, Raw(geschlecht));
+    if (!Equals(geschlecht, "1") && !Equals(geschlecht, "2") && geschlechtNumerisch) emit(msg::W16, Raw(geschlecht));
     if (!geschlechtNumerisch) {
         emit(msg::F48, Raw(geschlecht));
         ok = false;
@@ -145,7 +149,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 14. Insurance category; carriers 92 and 93 have their own list.
     const bool kategorieNumerisch = IsNumeric(kategorie);
-    if (vt == "92" || vt == "93") {
+    if (Equals(vt, "92") || Equals(vt, "93")) {
         if (!Codes(4).Contains(kategorie) && kategorieNumerisch) emit(msg::W17Vt, Raw(vt), Raw(kategorie));
     } else {
         if (!Codes(3).Contains(kategorie) && kategorieNumerisch) emit(msg::W17, Raw(kategorie));
@@ -158,7 +162,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     // 15. Treatment start, year: carrier 19 only in the billing year, the others not later.
     const std::string_view eingabeJahr = Mid(m_strQuartal, 2, 2);
     const std::string_view jahr = Mid(beginn, 4, 2);
-    if (vt == "19" ? jahr != eingabeJahr : CompareText(jahr, eingabeJahr) > 0) {
+    if (Equals(vt, "19") ? !SameText(jahr, eingabeJahr) : CompareText(jahr, eingabeJahr) > 0) {
         emit(msg::F26, Raw(jahr));
         ok = false;
     }
@@ -189,7 +193,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
         endeBuf[endeLen++] = static_cast<char>('0' + endMonat % 10);
         const std::string_view quartalsEnde(endeBuf, endeLen);
 
-        if (vt == "19" || CompareText(behandlung, quartalsEnde) >= 0) {
+        if (Equals(vt, "19") || CompareText(behandlung, quartalsEnde) >= 0) {
             emit(msg::F32Beginn, Raw(behandlung));
             ok = false;
         }
@@ -207,19 +211,19 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     }
 
     // 18. Quarter of the voucher, for the dates of its block lines
-    if (vt == "19" || imQuartal)
-        m_strScheinQuartal.assign(quartal);
+    if (Equals(vt, "19") || imQuartal)
+        AssignText(m_strScheinQuartal, quartal);
     else
-        m_strScheinQuartal.assign("00");
+        AssignText(m_strScheinQuartal, "00");
 
     // 19. Referring doctor
-    if (hvZuweiser != "000000" && !Codes(2).Contains(scheinart) && scheinart == "1") emit(msg::W22);
-    if (hvZuweiser == "000000" && Codes(2).Contains(scheinart) && scheinart == "2")
+    if (!Equals(hvZuweiser, "000000") && !Codes(2).Contains(scheinart) && Equals(scheinart, "1")) emit(msg::W22);
+    if (Equals(hvZuweiser, "000000") && Codes(2).Contains(scheinart) && Equals(scheinart, "2"))
         emit(msg::W23, Raw(hvZuweiser), Raw(scheinart));
     if (!IsNumeric(hvZuweiser)) emit(msg::W24, Raw(hvZuweiser));
 
     // 20. From here on the following records belong to this voucher.
-    m_strSchein.assign(schein);
+    AssignText(m_strSchein, schein);
     return ok;
 }
 

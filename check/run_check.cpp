@@ -27,19 +27,20 @@ struct WaitCursor {
 // Envelope segments: returns how many leading characters of a line to drop (0: a record),
 // or -1 for a line that is skipped whole.
 int EnvelopeCut(std::string_view line) {
+    if (line.empty() || line[0] != 'U') return 0;  // all four segments begin with U
     const std::string_view first9 = Left(line, 9);
     const std::string_view first8 = Left(line, 8);
-    if (first9 == "UNB+IBMA:") return 43;  // interchange header
-    if (first9 == "UNA:+.? '") return 52;  // service string advice with blank, then the header
-    if (first8 == "UNA:+.?'") return 51;   // service string advice without blank, then the header
-    if (first8 == "UNZ+1+1'") return -1;   // interchange trailer
+    if (Equals(first9, "UNB+IBMA:")) return 43;  // interchange header
+    if (Equals(first9, "UNA:+.? '")) return 52;  // service string advice with blank, then the header
+    if (Equals(first8, "UNA:+.?'")) return 51;   // service string advice without blank, then the header
+    if (Equals(first8, "UNZ+1+1'")) return -1;   // interchange trailer
     return 0;
 }
 
 }  // namespace
 
 void CheckRun::MarkVoucherContents() {
-    if (m_strFach == "RAD") {
+    if (Equals(m_strFach, "RAD")) {
         // For radiologists the service lines stand in for the diagnoses.
         if (m_nLeistungen > 0) m_bHatLeistungen = m_bHatDiagnosen = true;
     } else {
@@ -84,7 +85,7 @@ bool CheckRun::RunCheck() {
         const std::string_view line = m_strZeile;
 
         // Record number
-        m_strSatznummer.assign(Mid(line, 15, 5));
+        AssignText(m_strSatznummer, Mid(line, 15, 5));
         ++expected;
         if (summaryState == 1) summaryState = 10;
         const int number = Atoi(m_strSatznummer);
@@ -97,16 +98,16 @@ bool CheckRun::RunCheck() {
         // Record type
         const std::string_view satzart = Mid(line, 20, 2);
         bool ok = true;
-        if (satzart == "00") {
+        if (Equals(satzart, "00")) {
             AssignCp850AsUtf8(m_strDiskArztname, Mid(line, 30, 30));
             AssignCp850AsUtf8(m_strDiskOrt, Mid(line, 60, 15));
             referenceKey.assign(Left(line, kKeyLength));
             ok = CheckDoctorRecord();
-        } else if (satzart == "01") {
+        } else if (Equals(satzart, "01")) {
             ++m_nAnzahl01;
             m_nDiagnosen = m_nLeistungen = 0;
             if (m_nAnzahl01 > 1) {
-                if (strVT == "93" && eeaAddresses == 0)
+                if (Equals(strVT, "93") && eeaAddresses == 0)
                     Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
                 if (dependants == 0 && !m_strPendingMsg.empty()) {
                     AddMessage(m_strPendingMsg);
@@ -116,20 +117,20 @@ bool CheckRun::RunCheck() {
             eeaAddresses = dependants = 0;
             m_strPendingMsg.clear();
             ok = CheckInsuredRecord(strVT);
-        } else if (satzart == "02") {
+        } else if (Equals(satzart, "02")) {
             ++m_nAnzahl02;
             ++dependants;
             ok = CheckDependantRecord(strVT);
-        } else if (satzart == "03") {
+        } else if (Equals(satzart, "03")) {
             ++m_nAnzahl03;
             m_bOhneSatzart03 = false;
             ok = CheckBlockRecord();
             MarkVoucherContents();
-        } else if (satzart == "06") {
+        } else if (Equals(satzart, "06")) {
             ++m_nAnzahl06;
             ok = CheckAddressRecord(strVT, strAdressKz);
-            if (strAdressKz == "3") ++eeaAddresses;
-        } else if (satzart == "99") {
+            if (Equals(strAdressKz, "3")) ++eeaAddresses;
+        } else if (Equals(satzart, "99")) {
             ++summaryState;
             ok = CheckSummaryRecord();
         } else {
@@ -139,7 +140,7 @@ bool CheckRun::RunCheck() {
 
         // Record key
         const std::string_view key = Left(m_strZeile, kKeyLength);
-        if (key != referenceKey) {
+        if (!SameText(key, referenceKey)) {
             Emit(msg::F29, {m_nZeile, Raw(m_strSchein), Raw(key), Raw(referenceKey)});
             m_bFehler = true;
         }
@@ -158,7 +159,7 @@ bool CheckRun::RunCheck() {
     if (m_pHost) m_pHost->Progress(reader.BytesRead(), reader.FileSize());
 
     // The last insured person of the file
-    if (strVT == "93" && eeaAddresses == 0) Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
+    if (Equals(strVT, "93") && eeaAddresses == 0) Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
     if (dependants == 0 && !m_strPendingMsg.empty()) {
         AddMessage(m_strPendingMsg);
         m_bWarnungen = true;

@@ -14,6 +14,17 @@ const BlockDateTexts kLeistungTexte{&msg::F34Leistung, &msg::F32Leistung, &msg::
 bool CheckRun::CheckServiceLine(std::string_view line) {
     bool ok = CheckBlockDate(Mid(line, 5, 4), kLeistungTexte);
 
+    // Fast path for a well-formed position and count ("000" and four digits, "00" and two digits
+    // not "00"): no finding, and the tally entry from the digits. Anything else takes the rules.
+    if (line.size() >= 28) {
+        const char* p = line.data();
+        if (Equals(Mid(line, 9, 3), "000") && IsNumeric(Mid(line, 12, 4)) && Equals(Mid(line, 24, 2), "00") &&
+            IsNumeric(Mid(line, 26, 2)) && !Equals(Mid(line, 26, 2), "00")) {
+            m_listPositions.AddPosition(PositionEntry(TwoDigits(p + 12) * 100 + TwoDigits(p + 14), TwoDigits(p + 26)));
+            return ok;
+        }
+    }
+
     // Position: "000" and a four-digit fee position; the two tests report separately.
     const std::string_view position = Mid(line, 9, 7);
     if (!Equals(Left(position, 3), "000")) {

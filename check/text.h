@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -51,6 +52,25 @@ constexpr bool Equals(std::string_view text, const char (&literal)[N]) {
     return true;
 }
 
+/// True when `a` and `b` hold the same bytes (a == b), compared inline: the record key of 15
+/// bytes is compared for every record, the other fields have a few bytes.
+constexpr bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (!std::is_constant_evaluated() && n >= 8 && n <= 16) {
+        // Two words that overlap in the middle cover the text.
+        std::uint64_t a1, a2, b1, b2;
+        std::memcpy(&a1, a.data(), 8);
+        std::memcpy(&b1, b.data(), 8);
+        std::memcpy(&a2, a.data() + n - 8, 8);
+        std::memcpy(&b2, b.data() + n - 8, 8);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 /// Lexical order of two texts, byte by byte as unsigned values; a text that begins a longer one
 /// is the smaller. Same answer as std::string_view::compare, without a call to memcmp for the
 /// few bytes of a record field.
@@ -63,17 +83,74 @@ constexpr int CompareText(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+/// True when every byte of `word` is a decimal digit. Digits are 0x30 to 0x39: the high nibble is
+/// 3, and adding 6 leaves it 3. (A byte that carries into the next one has a high nibble of F and
+/// fails the first test, so the carry cannot hide anything.)
+constexpr bool AllDigits(std::uint64_t word, std::uint64_t ones) {
+    const std::uint64_t high = ones * 0xF0u, three = ones * 0x30u, six = ones * 0x06u;
+    return ((word & high) == three) && (((word + six) & high) == three);
+}
+
 /// True when every byte is a decimal digit; the empty text counts as numeric.
 constexpr bool IsNumeric(std::string_view text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
+    std::size_t n = text.size();
+    const char* p = text.data();
+    if (!std::is_constant_evaluated() && n >= 4) {
+        // Numbers, dates and positions are runs of four to ten digits: test them a word at a time,
+        // the last word overlapping the one before.
+        if (n >= 8) {
+            std::uint64_t word;
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                std::memcpy(&word, p + i, sizeof word);
+                if (!AllDigits(word, 0x0101010101010101ull)) return false;
+            }
+            std::memcpy(&word, p + n - 8, sizeof word);
+            return AllDigits(word, 0x0101010101010101ull);
+        }
+        std::uint32_t first, last;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&last, p + n - 4, sizeof last);
+        return AllDigits(first, 0x01010101u) && AllDigits(last, 0x01010101u);
+    }
+    for (; n > 0; --n, ++p)
+        if (static_cast<unsigned char>(*p - '0') > 9) return false;
     return true;
+}
+
+/// True when `text` holds nothing but blanks (or nothing): the same as TrimRight(text).empty(),
+/// decided at the first byte for the texts that begin with a letter.
+constexpr bool IsBlank(std::string_view text) {
+    for (char c : text)
+        if (c != ' ') return false;
+    return true;
+}
+
+/// Value of the two digits at `p` (both known to be digits).
+constexpr int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+/// Same result as `target.assign(value)`. The checks copy short fields of every record into the
+/// run state, and most of them keep their length from record to record: those are overwritten in
+/// place, without the general replace of the library.
+inline void AssignText(std::string& target, std::string_view value) {
+    if (target.size() == value.size() && value.size() <= 16) {
+        // A value of the same length cannot overlap the target other than in full.
+        char* out = target.data();
+        for (std::size_t i = 0; i < value.size(); ++i) out[i] = value[i];
+    } else {
+        target.assign(value);
+    }
 }
 
 /// Decimal value as the C library's atoi takes it: leading white space skipped, an optional
 /// sign, digits up to the first non-digit, 0 when there are none. Saturates instead of
 /// overflowing.
 constexpr int Atoi(std::string_view text) {
+    if (!text.empty() && text.size() <= 9 && IsNumeric(text)) {
+        // The usual field: digits only, too few to overflow.
+        int value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;

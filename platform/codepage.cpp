@@ -1,5 +1,8 @@
 #include "codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rk {
 namespace {
 
@@ -10,13 +13,24 @@ struct Utf8Seq {
 
 #include "codepage_tables.inc"
 
+// End of the run of ASCII bytes that starts at `i`, eight bytes at a time while they last.
+std::size_t AsciiEnd(std::string_view in, std::size_t i) {
+    const std::size_t n = in.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (i < n && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    return i;
+}
+
 void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view in) {
     // Runs of ASCII are copied as they stand; only the bytes above 127 go through the table.
     std::size_t i = 0;
     const std::size_t n = in.size();
     while (i < n) {
-        std::size_t j = i;
-        while (j < n && static_cast<unsigned char>(in[j]) < 0x80) ++j;
+        std::size_t j = AsciiEnd(in, i);
         out.append(in.data() + i, j - i);
         for (; j < n && static_cast<unsigned char>(in[j]) >= 0x80; ++j) {
             const Utf8Seq& s = table[static_cast<unsigned char>(in[j])];
@@ -32,6 +46,11 @@ void AppendCp850AsUtf8(std::string& out, std::string_view cp850) { AppendWith(kC
 void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) { AppendWith(kCp1252, out, cp1252); }
 
 void AssignCp850AsUtf8(std::string& out, std::string_view cp850) {
+    // Most names are plain ASCII, which is UTF-8 as it stands.
+    if (AsciiEnd(cp850, 0) == cp850.size()) {
+        out.assign(cp850);
+        return;
+    }
     out.clear();
     AppendWith(kCp850, out, cp850);
 }

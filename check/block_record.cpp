@@ -70,7 +70,10 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
             return true;
         }
     }
+    return CheckBlockDateRules(datum, texts);
+}
 
+bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts) {
     bool ok = true;
     const std::string_view tag = Left(datum, 2);
     const std::string_view monat = Mid(datum, 2, 2);

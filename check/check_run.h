@@ -150,6 +150,8 @@ protected:
     /// The date rules shared by every dated block line: sort order within the voucher (and the
     /// new m_strLetztesDatum), month in the voucher's quarter, day. False after any finding.
     bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
+    /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
+    [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
     /// Fills `def` with `args` into `out` without logging it.
     static void FormatInto(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args);
 

@@ -2,6 +2,7 @@
 // Byte-wise text helpers of the record checks. Fields are cut by byte offset and length; a line
 // too short for a field gives a shorter or empty field, never a failure.
 
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,17 @@ constexpr std::string_view Left(std::string_view text, std::size_t length) { ret
 constexpr std::string_view TrimRight(std::string_view text) {
     std::size_t n = text.size();
     if (!std::is_constant_evaluated()) {
-        // Name and address fields end in long runs of blanks: skip them eight at a time.
+        // Name and address fields end in long runs of blanks: skip them eight at a time, and
+        // find the last other byte of a word from its bits rather than byte by byte.
         constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
         while (n >= 8) {
             std::uint64_t word;
             std::memcpy(&word, text.data() + n - 8, sizeof word);
-            if (word != kBlanks) break;
+            if (const std::uint64_t other = word ^ kBlanks; other != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return text.substr(0, n - static_cast<std::size_t>(std::countl_zero(other)) / 8);
+                break;
+            }
             n -= 8;
         }
     }
@@ -71,10 +77,27 @@ constexpr bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
+/// The four bytes at `p` as a number, the first byte highest.
+inline std::uint32_t BigEndian4(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return word;
+}
+
 /// Lexical order of two texts, byte by byte as unsigned values; a text that begins a longer one
 /// is the smaller. Same answer as std::string_view::compare, without a call to memcmp for the
 /// few bytes of a record field.
 constexpr int CompareText(std::string_view a, std::string_view b) {
+    if (!std::is_constant_evaluated() && a.size() == b.size() && a.size() >= 4 && a.size() <= 8) {
+        // Fields of four to eight bytes (voucher numbers) as two numbers each, the first byte
+        // highest; the two words overlap where the field is shorter than eight bytes. Where the
+        // first words are equal, the second decides from the first byte after them.
+        const std::uint64_t a1 = BigEndian4(a.data()), b1 = BigEndian4(b.data());
+        const std::uint64_t a2 = BigEndian4(a.data() + a.size() - 4), b2 = BigEndian4(b.data() + b.size() - 4);
+        const std::uint64_t x = a1 << 32 | a2, y = b1 << 32 | b2;
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);

@@ -80,31 +80,34 @@ bool LineReader::Fill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
-    bool partial = false;     // part of the line has gone to m_line
-    std::size_t total = 0;    // length of the whole line so far (kept or not)
-    char last = 0;            // last byte of the line so far
+    if (m_pos >= m_end && !Fill()) return false;  // end of file before any byte of a new line
+
+    // The common case: the whole line lies in the block.
+    const char* begin = m_block.data() + m_pos;
+    if (const void* lf = std::memchr(begin, '\n', m_end - m_pos)) {
+        const auto len = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+        m_consumed += len + 1;
+        m_pos += len + 1;
+        std::size_t keep = len;
+        if (keep > 0 && begin[keep - 1] == '\r') --keep;
+        if (keep > kMaxKeptLine) keep = kMaxKeptLine;
+        line = std::string_view(begin, keep);
+        return true;
+    }
+
+    // The line runs on into the next block, or is the last one and has no line feed: it is
+    // assembled in m_line, as far as it is kept.
+    std::size_t total = 0;  // length of the whole line so far (kept or not)
+    char last = 0;          // last byte of the line so far
     bool endedByLf = false;
     m_line.clear();
-    for (;;) {
-        if (m_pos >= m_end && !Fill()) {
-            if (!partial) return false;  // end of file before any byte of a new line
-            break;                       // last line without line feed
-        }
-        const char* begin = m_block.data() + m_pos;
+    do {
+        begin = m_block.data() + m_pos;
         const std::size_t avail = m_end - m_pos;
         const void* lf = std::memchr(begin, '\n', avail);
         const std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : avail;
         m_consumed += len + (lf ? 1 : 0);
         m_pos += len + (lf ? 1 : 0);
-        if (lf && !partial) {
-            // The common case: the whole line lies in the block.
-            std::size_t keep = len;
-            if (keep > 0 && begin[keep - 1] == '\r') --keep;
-            if (keep > kMaxKeptLine) keep = kMaxKeptLine;
-            line = std::string_view(begin, keep);
-            return true;
-        }
-        partial = true;
         if (len > 0) {
             last = begin[len - 1];
             if (m_line.size() < kMaxKeptLine + 1)
@@ -115,7 +118,7 @@ bool LineReader::Next(std::string_view& line) {
             endedByLf = true;
             break;
         }
-    }
+    } while (Fill());
     // A carriage return directly before the line feed is not part of the line. Only a line that
     // was kept whole can end in it; a cut line is shorter anyway.
     if (endedByLf && total > 0 && last == '\r' && total <= kMaxKeptLine + 1 && m_line.size() == total) m_line.pop_back();

@@ -81,7 +81,8 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     const std::string_view hvZuweiser = Mid(line, 102, 6);
     AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, 32, 25)));
     AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, 62, 15)));
-    AssignText(m_strSvNr, TrimRight(Mid(line, 77, 10)));
+    const std::string_view svnr = TrimRight(Mid(line, 77, 10));  // tested here: reading the copy back at once stalls
+    AssignText(m_strSvNr, svnr);
 
     // The messages about this record name its own voucher, not yet m_strSchein.
     auto emit = [&](const MessageDef& def, auto... own) __attribute__((noinline, cold)) {
@@ -126,7 +127,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     if (m_strVorname.empty()) emit(msg::W21);
 
     // 11. SV number, digits
-    if (!CheckSvNumber(m_strSvNr, 0)) {
+    if (!CheckSvNumber(svnr, 0)) {
         emit(msg::F18, Raw(m_strSvNr));
         ok = false;
     }
@@ -134,7 +135,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     // 12. SV number, check digit. The warning is only prepared here: the driver writes it when the
     // voucher ends without a dependant record.
     if (ok && !Equals(vt, "93") && !Equals(vt, "94") && !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) &&
-        !CheckSvNumber(m_strSvNr, 1)) {
+        !CheckSvNumber(svnr, 1)) {
         FormatInto(m_strPendingMsg, msg::W18,
                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
     }

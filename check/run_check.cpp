@@ -85,10 +85,11 @@ bool CheckRun::RunCheck() {
         const std::string_view line = m_strZeile;
 
         // Record number
-        AssignText(m_strSatznummer, Mid(line, 15, 5));
+        const std::string_view satznummer = Mid(line, 15, 5);
+        AssignText(m_strSatznummer, satznummer);
         ++expected;
         if (summaryState == 1) summaryState = 10;
-        const int number = Atoi(m_strSatznummer);
+        const int number = Atoi(satznummer);  // from the line: reading the copy back at once stalls
         if (number != expected) {
             Emit(msg::F03, {m_nZeile, Raw(m_strSatznummer), expected});
             m_bFehler = true;

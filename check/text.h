@@ -153,14 +153,31 @@ constexpr int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0')
 
 /// Same result as `target.assign(value)`. The checks copy short fields of every record into the
 /// run state, and most of them keep their length from record to record: those are overwritten in
-/// place, without the general replace of the library.
+/// place, a word at a time, without the general replace of the library.
 inline void AssignText(std::string& target, std::string_view value) {
-    if (target.size() == value.size() && value.size() <= 16) {
-        // A value of the same length cannot overlap the target other than in full.
-        char* out = target.data();
-        for (std::size_t i = 0; i < value.size(); ++i) out[i] = value[i];
-    } else {
+    const std::size_t n = value.size();
+    if (target.size() != n || n > 16) {
         target.assign(value);
+        return;
+    }
+    // Two words that overlap in the middle, both read before either is written (a value of the
+    // same length can only overlap the target in full).
+    char* out = target.data();
+    const char* in = value.data();
+    if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, in, 8);
+        std::memcpy(&last, in + n - 8, 8);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + n - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, in, 4);
+        std::memcpy(&last, in + n - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + n - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
     }
 }
 

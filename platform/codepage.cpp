@@ -1,6 +1,5 @@
 #include "codepage.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -14,20 +13,29 @@ struct Utf8Seq {
 
 #include "codepage_tables.inc"
 
-// End of the run of ASCII bytes that starts at `i`, eight bytes at a time while they last.
-std::size_t AsciiEnd(std::string_view in, std::size_t i) {
+// True when no byte is above 127. Names are short: whole words, the last one overlapping the
+// one before, rather than a loop over the bytes of uneven length.
+bool IsAscii(std::string_view in) {
+    const char* p = in.data();
     const std::size_t n = in.size();
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in.data() + i, sizeof word);
-        if (const std::uint64_t high = word & 0x8080808080808080ull; high != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-                return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
-            break;
+    if (n >= 8) {
+        std::uint64_t any = 0, word;
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&word, p + i, sizeof word);
+            any |= word;
         }
+        std::memcpy(&word, p + n - 8, sizeof word);
+        return ((any | word) & 0x8080808080808080ull) == 0;
     }
-    while (i < n && static_cast<unsigned char>(in[i]) < 0x80) ++i;
-    return i;
+    if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&last, p + n - 4, sizeof last);
+        return ((first | last) & 0x80808080u) == 0;
+    }
+    unsigned any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
 }
 
 void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view in) {
@@ -59,7 +67,7 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) { AppendWith(
 
 void AssignCp850AsUtf8(std::string& out, std::string_view cp850) {
     // Most names are plain ASCII, which is UTF-8 as it stands.
-    if (AsciiEnd(cp850, 0) == cp850.size()) {
+    if (IsAscii(cp850)) {
         out.assign(cp850);
         return;
     }

@@ -5,6 +5,8 @@
 #include "check/check_run.h"
 #include "check/text.h"
 
+#include <bit>
+
 namespace rk {
 namespace {
 
@@ -26,17 +28,12 @@ bool MonthInScheinQuartal(const std::array<std::string, kCodeLists>& codes, std:
                           char m1) {
     const std::size_t list = MonthList(quartal);
     if (list == 0) return false;
+    // Every entry is compared, without leaving early: which of the three months a date has is
+    // not predictable, and a mispredicted branch costs more than the two compares.
     const std::string_view months = codes[list];
-    for (std::size_t i = 0; i + 2 <= months.size(); i += 2)
-        if (m0 == months[i] && m1 == months[i + 1]) return true;
-    return false;
-}
-
-// Four bytes as one number, the first byte highest.
-constexpr std::uint32_t Key4(char a, char b, char c, char d) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8 | static_cast<unsigned char>(d);
+    bool found = false;
+    for (std::size_t i = 0; i + 2 <= months.size(); i += 2) found |= (m0 == months[i]) & (m1 == months[i + 1]);
+    return found;
 }
 
 }  // namespace
@@ -60,13 +57,12 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     if (datum.size() == 4 && m_strLetztesDatum.size() == 4 && IsNumeric(datum)) {
         const char* d = datum.data();
         char* letztes = m_strLetztesDatum.data();
+        const std::uint32_t key = std::rotl(BigEndian4(d), 16);  // TTMM -> MMTT
         const int tag = TwoDigits(d);
-        if (Key4(d[2], d[3], d[0], d[1]) >= Key4(letztes[0], letztes[1], letztes[2], letztes[3]) && tag >= 1 &&
-            tag <= 31 && MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, d[2], d[3])) {
-            letztes[0] = d[2];
-            letztes[1] = d[3];
-            letztes[2] = d[0];
-            letztes[3] = d[1];
+        if (key >= BigEndian4(letztes) && tag >= 1 && tag <= 31 &&
+            MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, d[2], d[3])) {
+            // Stored as one word: the next line reads it back as one.
+            StoreBigEndian4(letztes, key);
             return true;
         }
     }

@@ -85,6 +85,12 @@ inline std::uint32_t BigEndian4(const char* p) {
     return word;
 }
 
+/// Writes `value` to the four bytes at `p`, the highest byte first.
+inline void StoreBigEndian4(char* p, std::uint32_t value) {
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap32(value);
+    std::memcpy(p, &value, sizeof value);
+}
+
 /// Lexical order of two texts, byte by byte as unsigned values; a text that begins a longer one
 /// is the smaller. Same answer as std::string_view::compare, without a call to memcmp for the
 /// few bytes of a record field.

@@ -1,5 +1,6 @@
 #include "codepage.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -38,26 +39,39 @@ bool IsAscii(std::string_view in) {
     return any < 0x80;
 }
 
-void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view in) {
-    // Converted into a buffer on the stack and appended a piece at a time: a name with a few
-    // letters above 127 costs one append instead of one per run and letter.
-    char buf[256];
-    std::size_t len = 0;
-    for (char c : in) {
-        if (len > sizeof buf - 4) {
-            out.append(buf, len);
-            len = 0;
-        }
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            buf[len++] = c;
-        } else {
-            const Utf8Seq& s = table[b];
-            std::memcpy(buf + len, s.bytes, sizeof s.bytes);
-            len += s.len;
+// End of the run of ASCII bytes that starts at `i`: eight bytes at a time while they last.
+std::size_t AsciiEnd(std::string_view in, std::size_t i) {
+    const std::size_t n = in.size();
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in.data() + i, sizeof word);
+        if (const std::uint64_t high = word & 0x8080808080808080ull; high != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            break;
         }
     }
-    out.append(buf, len);
+    while (i < n && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+    return i;
+}
+
+void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view in) {
+    // Runs of ASCII are copied as they stand; only the bytes above 127 go through the table.
+    if (IsAscii(in)) {
+        out.append(in);  // the usual field of a message, tested without a loop over its bytes
+        return;
+    }
+    std::size_t i = 0;
+    const std::size_t n = in.size();
+    while (i < n) {
+        std::size_t j = AsciiEnd(in, i);
+        out.append(in.data() + i, j - i);
+        for (; j < n && static_cast<unsigned char>(in[j]) >= 0x80; ++j) {
+            const Utf8Seq& s = table[static_cast<unsigned char>(in[j])];
+            out.append(s.bytes, s.len);
+        }
+        i = j;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
     m_fileSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once from start to end
     m_block.resize(kBlockSize);
     m_pos = m_end = 0;
     m_eof = false;

@@ -41,6 +41,7 @@ TEST_F(ServiceTest, position_count_and_tally) {
     } cases[] = {
         {"correct", Slot::Service("1508", "0001234", "0001").text, true, {}, {{1234, 1}}},
         {"highest count", Slot::Service("1508", "0009999", "0099").text, true, {}, {{9999, 99}}},
+        {"zeros inside position and count", Slot::Service("1508", "0001050", "0020").text, true, {}, {{1050, 20}}},
         {"count 0 makes an entry",
          Slot::Service("1508", "0001234", "0000").text,
          true,

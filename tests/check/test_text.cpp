@@ -69,5 +69,87 @@ TEST(text, numeric_and_atoi_behave_like_the_c_library) {
     for (const auto& c : cases) EXPECT_EQ(Atoi(c.text), c.value) << c.text;
 }
 
+// The helpers test several bytes at a time; these tables run every length a field can have
+// against a plain loop over the bytes, with the odd byte in every place.
+
+// Bytes around the digits and the blank, and bytes above 127 (which carry into the next byte
+// when six is added to them).
+constexpr char kOddBytes[] = {'/', ':', ' ', 'A', '\0', '\x06', '\x80', '\xb5', '\xfa', '\xff'};
+
+TEST(text, numeric_finds_a_non_digit_in_every_place) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string text(n, '0');
+        for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('0' + (i * 7) % 10);
+        EXPECT_TRUE(IsNumeric(text)) << text;
+        for (std::size_t at = 0; at < n; ++at) {
+            for (char odd : kOddBytes) {
+                std::string bad = text;
+                bad[at] = odd;
+                EXPECT_FALSE(IsNumeric(bad)) << "length " << n << ", byte " << int(odd) << " at " << at;
+            }
+        }
+    }
+    static_assert(IsNumeric("0123456789") && !IsNumeric("01234A6789"));
+}
+
+TEST(text, same_text_and_compare_text_agree_with_the_library) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        std::string a(n, '5');
+        for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<char>('0' + i % 10);
+        EXPECT_TRUE(SameText(a, a));
+        EXPECT_EQ(CompareText(a, a), 0);
+        EXPECT_FALSE(SameText(a, a + "0"));
+        for (std::size_t at = 0; at < n; ++at) {
+            for (char odd : kOddBytes) {
+                std::string b = a;
+                b[at] = odd;
+                const int expected = std::string_view(a).compare(b);
+                EXPECT_EQ(SameText(a, b), expected == 0) << "length " << n << " at " << at;
+                EXPECT_EQ(CompareText(a, b) < 0, expected < 0) << "length " << n << " at " << at;
+                EXPECT_EQ(CompareText(b, a) < 0, expected > 0) << "length " << n << " at " << at;
+            }
+        }
+    }
+}
+
+TEST(text, trim_right_and_is_blank_for_every_length) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        for (std::size_t blanks = 0; blanks <= 18; ++blanks) {
+            std::string text = std::string(n, 'X') + std::string(blanks, ' ');
+            if (n > 1) text[0] = ' ';  // a blank in front stays
+            EXPECT_EQ(TrimRight(text), text.substr(0, n)) << n << " + " << blanks;
+            EXPECT_EQ(IsBlank(text), n == 0) << n << " + " << blanks;
+        }
+    }
+    EXPECT_FALSE(IsBlank("\t"));
+    EXPECT_FALSE(IsBlank(std::string("  \0", 3)));
+}
+
+TEST(text, assign_text_gives_the_same_as_assign) {
+    const std::string values[] = {"", "1", "12", "123", "1234", "12345", "1234567", "12345678", "1237010180",
+                                  "1234567890123456", "12345678901234567", std::string(40, 'x')};
+    for (const auto& before : values) {
+        for (const auto& value : values) {
+            std::string target = before;
+            AssignText(target, value);
+            EXPECT_EQ(target, value) << "[" << before << "] <- [" << value << "]";
+        }
+        // The value may be the target itself.
+        std::string self = before;
+        AssignText(self, self);
+        EXPECT_EQ(self, before);
+    }
+}
+
+TEST(text, atoi_takes_short_digit_fields_like_long_ones) {
+    struct Case {
+        const char* text;
+        int value;
+    } cases[] = {{"0", 0}, {"00000", 0}, {"00042", 42}, {"0001234", 1234}, {"999999999", 999999999},
+                 {"1000000000", 1000000000}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
+                 {"0000000000042", 42}, {"12 4", 12}};
+    for (const auto& c : cases) EXPECT_EQ(Atoi(c.text), c.value) << c.text;
+}
+
 }  // namespace
 }  // namespace rk

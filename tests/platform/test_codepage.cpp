@@ -12,6 +12,27 @@ TEST(codepage, converts_cp850_names) {
     EXPECT_EQ(Cp850ToUtf8("plain"), "plain");
 }
 
+TEST(codepage, converts_a_letter_above_127_in_every_place) {
+    // The texts are tested for ASCII several bytes at a time; the letter may sit anywhere.
+    for (std::size_t n = 0; n <= 20; ++n) {
+        const std::string ascii(n, 'a');
+        std::string out = "left over";
+        AssignCp850AsUtf8(out, ascii);
+        EXPECT_EQ(out, ascii);
+        EXPECT_EQ(Cp1252ToUtf8(ascii), ascii);
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string text = ascii;
+            text[at] = '\x81';  // ü in CP850
+            const std::string expected = ascii.substr(0, at) + "ü" + ascii.substr(at + 1);
+            AssignCp850AsUtf8(out, text);
+            EXPECT_EQ(out, expected) << n << " " << at;
+            EXPECT_EQ(Cp850ToUtf8(text), expected) << n << " " << at;
+            text[at] = '\xfc';  // ü in Windows-1252
+            EXPECT_EQ(Cp1252ToUtf8(text), expected) << n << " " << at;
+        }
+    }
+}
+
 TEST(codepage, converts_windows_1252_bytes) {
     EXPECT_EQ(Cp1252ToUtf8("\x80\x93\x9f\xe4\xdf"), "€“Ÿäß");
     // The undefined bytes become the C1 controls of the same number.

@@ -288,6 +288,27 @@ TEST_F(DriverTest, two_runs_give_the_same_result) {
     EXPECT_EQ(run.m_nAnzahl01, anzahl);
 }
 
+TEST_F(DriverTest, next_file_shows_nothing_of_the_last_files_doctor_or_patients) {
+    File first;
+    first.Add(Doctor{.name = "ERSTER ARZT"}).Add(Insured{.zuname = "ERSTE", .vorname = "PATIENTIN"}).Add(Block{});
+    first.AddSummary();
+    Check(first);
+    ASSERT_FALSE(run.m_strZuname.empty());
+
+    // A file without doctor record whose block record comes before any insured person.
+    File second;
+    Block faulty;
+    faulty.slots = {records::Slot::Raw("X")};
+    second.Add(faulty);
+    const auto lines = Check(second);
+    EXPECT_THAT(lines, testing::Contains("00001 00000 F28  , SVN:  Falsches Blockkennzeichen 'X'!"));
+    EXPECT_EQ(run.m_strDiskArztname, "");
+    EXPECT_EQ(run.m_strDiskOrt, "");
+    EXPECT_EQ(run.m_strZuname, "");
+    EXPECT_EQ(run.m_strLetztesDatum, "");
+    EXPECT_EQ(run.m_strScheinQuartal, "");
+}
+
 TEST_F(DriverTest, every_message_puts_its_code_at_column_12) {
     File f;
     f.Add(Doctor{.diskette = "02"}).AddLine("x");

@@ -1,5 +1,6 @@
 // rkcheck as another program sees it: arguments, output, exit status.
 
+#include "platform/codepage.h"
 #include "tests/support/check_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -191,6 +192,37 @@ TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
     test::TempFile f(w.Text());
     const Result r = Rkcheck(Std({}, f.Path()));
     EXPECT_EQ(r.out, "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ä€" + std::string(1, '\0') + "Z   \n");
+}
+
+TEST(rkcheck, survives_binary_garbage_with_well_formed_lines) {
+    // Random bytes without Ctrl-Z (which would end the file at once), a few line ends among them.
+    std::string garbage;
+    std::uint32_t x = 2463534242u;
+    for (int i = 0; i < 1 << 20; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        char c = static_cast<char>(x & 0xFF);
+        if (c == 26) c = '\n';
+        garbage += c;
+    }
+    test::TempFile f(garbage);
+    const Result r = Rkcheck(Std({}, f.Path()));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(IsValidUtf8(r.out));
+    std::size_t lines = 0;
+    for (std::size_t pos = 0; pos < r.out.size(); ++lines) {
+        const std::size_t end = r.out.find('\n', pos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = r.out.substr(pos, end - pos);
+        // The code stands at character (not byte) 12: bytes of the file may take several.
+        std::size_t chars = 0, at = 0;
+        while (at < line.size() && chars < 12)
+            if ((static_cast<unsigned char>(line[++at]) & 0xC0) != 0x80) ++chars;
+        ASSERT_LT(at, line.size()) << line;
+        EXPECT_TRUE(line[at] == 'F' || line[at] == 'W') << line;
+        pos = end + 1;
+    }
+    EXPECT_GT(lines, 1000u);
 }
 
 TEST(rkcheck, checks_the_bundled_sample) {

@@ -23,16 +23,19 @@ std::size_t MonthList(std::string_view quartal) {
     return 4 + static_cast<std::size_t>(quartal[1] - '0');
 }
 
+constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
+
 // Is the month m0 m1 one of the months of the voucher's quarter (the same test as the month rule)?
 bool MonthInScheinQuartal(const std::array<std::string, kCodeLists>& codes, std::string_view quartal, char m0,
                           char m1) {
     const std::size_t list = MonthList(quartal);
     if (list == 0) return false;
     // Every entry is compared, without leaving early: which of the three months a date has is
-    // not predictable, and a mispredicted branch costs more than the two compares.
+    // not predictable, and a mispredicted branch costs more than the compares.
     const std::string_view months = codes[list];
+    const unsigned key = Key2(m0, m1);
     bool found = false;
-    for (std::size_t i = 0; i + 2 <= months.size(); i += 2) found |= (m0 == months[i]) & (m1 == months[i + 1]);
+    for (std::size_t i = 0; i + 2 <= months.size(); i += 2) found |= Key2(months[i], months[i + 1]) == key;
     return found;
 }
 

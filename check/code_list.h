@@ -14,6 +14,20 @@
 namespace rk {
 
 class CodeList {
+    // The bit helpers come first: clang evaluates the constexpr constructor only with the
+    // functions it calls defined before it.
+    static constexpr unsigned Key2(char a, char b) {
+        return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b);
+    }
+    template <std::size_t N>
+    static constexpr void Set(std::array<std::uint64_t, N>& bits, unsigned i) {
+        bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    template <std::size_t N>
+    static constexpr bool Test(const std::array<std::uint64_t, N>& bits, unsigned i) {
+        return (bits[i / 64] >> (i % 64)) & 1u;
+    }
+
 public:
     constexpr explicit CodeList(std::string_view text) : m_text(text) {
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -34,18 +48,6 @@ public:
     constexpr std::string_view Text() const { return m_text; }
 
 private:
-    static constexpr unsigned Key2(char a, char b) {
-        return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b);
-    }
-    template <std::size_t N>
-    static constexpr void Set(std::array<std::uint64_t, N>& bits, unsigned i) {
-        bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-    template <std::size_t N>
-    static constexpr bool Test(const std::array<std::uint64_t, N>& bits, unsigned i) {
-        return (bits[i / 64] >> (i % 64)) & 1u;
-    }
-
     std::string_view m_text;
     std::array<std::uint64_t, 256 / 64> m_one{};
     std::array<std::uint64_t, 65536 / 64> m_two{};

@@ -60,8 +60,11 @@ void CountCase(CheckRun& run, std::string_view vt) {
 // Two-digit month lists of the quarters, "010203" ...: is `month` one of its three entries?
 bool MonthInList(std::string_view list, std::string_view month) {
     if (month.size() != 2) return false;
-    bool found = false;  // without leaving early: the month's place in the list is not predictable
-    for (std::size_t i = 0; i + 2 <= list.size(); i += 2) found |= (list[i] == month[0]) & (list[i + 1] == month[1]);
+    // Every entry is compared, without leaving early: the month's place in the list is not
+    // predictable, and a mispredicted branch costs more than the compares.
+    const unsigned key = Key2(month[0], month[1]);
+    bool found = false;
+    for (std::size_t i = 0; i + 2 <= list.size(); i += 2) found |= Key2(list[i], list[i + 1]) == key;
     return found;
 }
 

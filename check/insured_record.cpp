@@ -137,8 +137,8 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 12. SV number, check digit. The warning is only prepared here: the driver writes it when the
     // voucher ends without a dependant record.
-    if (ok && !Equals(vt, "93") && !Equals(vt, "94") && !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) &&
-        !CheckSvNumber(svnr, 1)) {
+    if (ok && !Equals(vt, "93") && !Equals(vt, "94") &&
+        !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) && !CheckSvNumber(svnr, 1)) {
         FormatInto(m_strPendingMsg, msg::W18,
                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
     }

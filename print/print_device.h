@@ -62,7 +62,7 @@ public:
 
     /// Face of the font selected now; before any font is selected, the device's fixed-pitch face.
     virtual std::string CurrentFaceName() const = 0;
-    virtual bool CreateFont(FontSlot slot, const FontSpec& spec) = 0;
+    virtual bool CreateFont(FontSlot slot, const FontSpec& font) = 0;
     /// False when the slot has no font.
     virtual bool SelectFont(FontSlot slot) = 0;
     /// Metrics of the selected font.

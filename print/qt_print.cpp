@@ -100,15 +100,15 @@ int QtPrintDevice::LogPixelsY() const { return m_printer.logicalDpiY(); }
 
 std::string QtPrintDevice::CurrentFaceName() const { return QFontInfo(m_current).family().toStdString(); }
 
-bool QtPrintDevice::CreateFont(FontSlot slot, const FontSpec& spec) {
-    QFont font(FromUtf8(spec.face));
+bool QtPrintDevice::CreateFont(FontSlot slot, const FontSpec& wanted) {
+    QFont font(FromUtf8(wanted.face));
     font.setStyleHint(QFont::TypeWriter);  // a face that is missing falls back to a fixed pitch
-    if (spec.height > 0)
-        font.setPixelSize(spec.height);
+    if (wanted.height > 0)
+        font.setPixelSize(wanted.height);
     else
         font.setPointSize(FixedFont().pointSize());
-    font.setWeight(static_cast<QFont::Weight>(spec.weight));
-    font.setItalic(spec.italic);
+    font.setWeight(static_cast<QFont::Weight>(wanted.weight));
+    font.setItalic(wanted.italic);
     font.setKerning(false);
     m_fonts[static_cast<std::size_t>(slot)] = font;
     return true;

@@ -35,7 +35,7 @@ public:
     int VertRes() const override;
     int LogPixelsY() const override;
     std::string CurrentFaceName() const override;
-    bool CreateFont(FontSlot slot, const FontSpec& spec) override;
+    bool CreateFont(FontSlot slot, const FontSpec& font) override;
     bool SelectFont(FontSlot slot) override;
     TextMetrics GetTextMetrics() const override;
     bool TextOut(const TextPlacement& placement) override;

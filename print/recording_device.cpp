@@ -32,9 +32,9 @@ std::string RecordingDevice::CurrentFaceName() const {
     return m_bSelected ? m_fonts[static_cast<int>(m_selected)].face : m_config.faceName;
 }
 
-bool RecordingDevice::CreateFont(FontSlot slot, const FontSpec& spec) {
+bool RecordingDevice::CreateFont(FontSlot slot, const FontSpec& font) {
     if (m_config.failCreateFonts) return false;
-    m_fonts[static_cast<int>(slot)] = spec;
+    m_fonts[static_cast<int>(slot)] = font;
     m_bHasFont[static_cast<int>(slot)] = true;
     return true;
 }

@@ -73,7 +73,7 @@ public:
     int VertRes() const override;
     int LogPixelsY() const override { return m_config.logPixelsY; }
     std::string CurrentFaceName() const override;
-    bool CreateFont(FontSlot slot, const FontSpec& spec) override;
+    bool CreateFont(FontSlot slot, const FontSpec& font) override;
     bool SelectFont(FontSlot slot) override;
     TextMetrics GetTextMetrics() const override;
     bool TextOut(const TextPlacement& placement) override;

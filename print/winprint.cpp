@@ -62,7 +62,7 @@ void CWinprint::CreateFonts(std::string_view faceName, int pointSize) {
 
     struct Wanted {
         FontSlot slot;
-        FontSpec spec;
+        FontSpec font;
         std::string_view failure;
     };
     const Wanted fonts[] = {
@@ -73,7 +73,7 @@ void CWinprint::CreateFonts(std::string_view faceName, int pointSize) {
     };
     bool haveNormal = false;
     for (const Wanted& f : fonts) {
-        const bool ok = m_dc->CreateFont(f.slot, f.spec);
+        const bool ok = m_dc->CreateFont(f.slot, f.font);
         if (!ok) ShowMessageBox(f.failure);
         if (f.slot == FontSlot::Normal) haveNormal = ok;
     }

@@ -65,6 +65,29 @@ std::vector<std::string> WrapPieces(std::u32string_view proper, int width) {
     return pieces;
 }
 
+// Ends the open page (page 0: none is open yet), starts the next one and prints its head;
+// `line` becomes the first body line the head returns. False when a page call failed.
+template <typename Header>
+bool NextPage(CWinprint& printer, int& page, int& line, Header header) {
+    if (page > 0 && !printer.EndPrintPage(page)) return false;
+    ++page;
+    if (!printer.StartPrintPage(page)) return false;
+    line = header(page);
+    return true;
+}
+
+// Ends a list after its closing line: the document on success, else the job is aborted with the
+// report's message.
+ReportOutcome FinishList(CWinprint& printer, bool abort, std::string_view abortMessage) {
+    if (!abort) {
+        printer.EndPrintDoc();
+        return ReportOutcome::Printed;
+    }
+    printer.AbortPrintDoc();
+    ShowMessageBox(abortMessage);
+    return ReportOutcome::Failed;
+}
+
 }  // namespace
 
 int PrintErrorHeader(CWinprint& printer, int page, const CheckRun& run) {
@@ -83,6 +106,7 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
     if (printDialog && !printer.DoModal(data.parent)) return ReportOutcome::Cancelled;
     if (!printer.StartPrintDoc(kDocFehler)) return ReportOutcome::Failed;
 
+    const auto header = [&](int p) { return PrintErrorHeader(printer, p, data.run); };
     int line = printer.m_nLines + 1;  // the first message opens page 1
     int page = 0;
     bool abort = false;
@@ -94,17 +118,9 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
         const int k = static_cast<int>(pieces.size());
 
         // A message is never split across pages.
-        if (line + k > printer.m_nLines) {
-            if (page > 0 && !printer.EndPrintPage(page)) {
-                abort = true;
-                break;
-            }
-            ++page;
-            if (!printer.StartPrintPage(page)) {
-                abort = true;
-                break;
-            }
-            line = PrintErrorHeader(printer, page, data.run);
+        if (line + k > printer.m_nLines && !NextPage(printer, page, line, header)) {
+            abort = true;
+            break;
         }
         printer.PrintLeft(U32ToUtf8(view.substr(0, 5)), line, 0);
         printer.PrintLeft(U32ToUtf8(view.size() > 6 ? view.substr(6, 5) : std::u32string_view()), line, 6);
@@ -114,20 +130,13 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
         }
     }
 
-    if (!abort) {
-        // The closing line stays on the page of the last message, one empty line below it,
-        // unless that message ran past the page.
-        if (line > printer.m_nLines) {
-            if (!printer.EndPrintPage(page)) {
-                abort = true;
-            } else {
-                ++page;
-                if (!printer.StartPrintPage(page))
-                    abort = true;
-                else
-                    line = PrintErrorHeader(printer, page, data.run) - 1;
-            }
-        }
+    // The closing line stays on the page of the last message, one empty line below it, unless
+    // that message ran past the page; on a page of its own it stands on the first body line.
+    if (!abort && line > printer.m_nLines) {
+        if (NextPage(printer, page, line, header))
+            --line;
+        else
+            abort = true;
     }
     if (!abort) {
         ++line;
@@ -135,13 +144,7 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
         printer.PrintLeft("Ende", line, 6);
         if (!printer.EndPrintPage(page)) abort = true;
     }
-    if (!abort) {
-        printer.EndPrintDoc();
-        return ReportOutcome::Printed;
-    }
-    printer.AbortPrintDoc();
-    ShowMessageBox("Druck Fehlerhinweise wird abgebrochen!");
-    return ReportOutcome::Failed;
+    return FinishList(printer, abort, "Druck Fehlerhinweise wird abgebrochen!");
 }
 
 ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open) {
@@ -241,39 +244,29 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
     if (printDialog && !printer.DoModal(data.parent)) return ReportOutcome::Cancelled;
     if (!printer.StartPrintDoc(kDocPositionen)) return ReportOutcome::Failed;
 
+    const auto header = [&](int p) { return PrintPositionHeader(printer, p, data.run); };
     int line = printer.m_nLines + 1;
     int page = 0;
     int sum = 0;
     bool abort = false;
     for (const PositionEntry& entry : data.run.m_listPositions.Entries()) {
-        if (line > printer.m_nLines) {
-            if (page > 0 && !printer.EndPrintPage(page)) {
-                abort = true;
-                break;
-            }
-            ++page;
-            if (!printer.StartPrintPage(page)) {
-                abort = true;
-                break;
-            }
-            line = PrintPositionHeader(printer, page, data.run);
+        if (line > printer.m_nLines && !NextPage(printer, page, line, header)) {
+            abort = true;
+            break;
         }
         printer.PrintLeft(Number4(entry.m_nPosition), line, 4);
         printer.PrintLeft(Number4(entry.m_nAnzahl), line, 19);
         ++line;
-        sum += entry.m_nAnzahl;
+        sum = AddWrapping(sum, entry.m_nAnzahl);  // like the counts themselves, never overflows
     }
 
+    // "Summe" one empty line below the last entry; on a page of its own (or on the only page of an
+    // empty tally) it stands on the first body line.
     if (!abort && line > printer.m_nLines) {
-        if (page > 0 && !printer.EndPrintPage(page)) {
+        if (NextPage(printer, page, line, header))
+            --line;
+        else
             abort = true;
-        } else {
-            ++page;
-            if (!printer.StartPrintPage(page))
-                abort = true;
-            else
-                line = PrintPositionHeader(printer, page, data.run) - 1;
-        }
     }
     if (!abort) {
         ++line;
@@ -281,13 +274,7 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
         printer.PrintLeft(Number4(sum), line, 19);
         if (!printer.EndPrintPage(page)) abort = true;
     }
-    if (!abort) {
-        printer.EndPrintDoc();
-        return ReportOutcome::Printed;
-    }
-    printer.AbortPrintDoc();
-    ShowMessageBox("Druck Positionsaufstellung wird abgebrochen!");
-    return ReportOutcome::Failed;
+    return FinishList(printer, abort, "Druck Positionsaufstellung wird abgebrochen!");
 }
 
 namespace {

@@ -76,6 +76,18 @@ bool NextPage(CWinprint& printer, int& page, int& line, Header header) {
     return true;
 }
 
+// The closing line of a list, one empty line below the last body line; when the body ran past
+// the page it stands on the first body line of a page of its own. False when a page call failed.
+template <typename Header, typename Closing>
+bool PrintClosingLine(CWinprint& printer, int& page, int line, Header header, Closing closing) {
+    if (line > printer.m_nLines) {
+        if (!NextPage(printer, page, line, header)) return false;
+        --line;
+    }
+    closing(line + 1);
+    return printer.EndPrintPage(page);
+}
+
 // Ends a list after its closing line: the document on success, else the job is aborted with the
 // report's message.
 ReportOutcome FinishList(CWinprint& printer, bool abort, std::string_view abortMessage) {
@@ -130,20 +142,12 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
         }
     }
 
-    // The closing line stays on the page of the last message, one empty line below it, unless
-    // that message ran past the page; on a page of its own it stands on the first body line.
-    if (!abort && line > printer.m_nLines) {
-        if (NextPage(printer, page, line, header))
-            --line;
-        else
-            abort = true;
-    }
-    if (!abort) {
-        ++line;
-        printer.PrintLeft("*****", line, 0);
-        printer.PrintLeft("Ende", line, 6);
-        if (!printer.EndPrintPage(page)) abort = true;
-    }
+    // The closing line stays on the page of the last message unless that message ran past it.
+    if (!abort)
+        abort = !PrintClosingLine(printer, page, line, header, [&](int closing) {
+            printer.PrintLeft("*****", closing, 0);
+            printer.PrintLeft("Ende", closing, 6);
+        });
     return FinishList(printer, abort, "Druck Fehlerhinweise wird abgebrochen!");
 }
 
@@ -260,20 +264,12 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
         sum = AddWrapping(sum, entry.m_nAnzahl);  // like the counts themselves, never overflows
     }
 
-    // "Summe" one empty line below the last entry; on a page of its own (or on the only page of an
-    // empty tally) it stands on the first body line.
-    if (!abort && line > printer.m_nLines) {
-        if (NextPage(printer, page, line, header))
-            --line;
-        else
-            abort = true;
-    }
-    if (!abort) {
-        ++line;
-        printer.PrintLeft("Summe", line, 3);
-        printer.PrintLeft(Number4(sum), line, 19);
-        if (!printer.EndPrintPage(page)) abort = true;
-    }
+    // An empty tally opens its only page here, so "Summe" stands on the first body line.
+    if (!abort)
+        abort = !PrintClosingLine(printer, page, line, header, [&](int closing) {
+            printer.PrintLeft("Summe", closing, 3);
+            printer.PrintLeft(Number4(sum), closing, 19);
+        });
     return FinishList(printer, abort, "Druck Positionsaufstellung wird abgebrochen!");
 }
 

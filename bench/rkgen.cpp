@@ -21,13 +21,14 @@ namespace {
 
 using namespace rk::records;
 
-const char* const kZunamen[] = {"HUBER", "GRUBER", "M\x9aLLER", "WAGNER", "PICHLER", "STEINER", "MOSER",
-                                "MAYER", "HOFER", "LEITNER", "BERGER", "FUCHS", "H\x99LZL", "GRA\xe1L",
-                                "SCHR\231DER", "WIMMER", "AUER", "EGGER", "LEHNER", "K\x99HLER"};
-const char* const kVornamen[] = {"ANNA", "MARIA", "J\x9aRGEN", "LUKAS", "SOPHIE", "FELIX", "J\x99RG",
+const char* const kZunamen[] = {"HUBER",       "GRUBER", "M\x9aLLER", "WAGNER", "PICHLER", "STEINER",  "MOSER",
+                                "MAYER",       "HOFER",  "LEITNER",   "BERGER", "FUCHS",   "H\x99LZL", "GRA\xe1L",
+                                "SCHR\231DER", "WIMMER", "AUER",      "EGGER",  "LEHNER",  "K\x99HLER"};
+const char* const kVornamen[] = {"ANNA",  "MARIA",  "J\x9aRGEN",  "LUKAS",  "SOPHIE",    "FELIX",  "J\x99RG",
                                  "ELENA", "TOBIAS", "L\x8eTITIA", "THOMAS", "KATHARINA", "STEFAN", "BARBARA"};
-const char* const kDiagnosen[] = {"GRIPPALER INFEKT", "HYPERTONIE", "DIABETES MELLITUS TYP 2", "LUMBAGO",
-                                  "AKUTE BRONCHITIS", "GASTRITIS", "MIGR\x8eNE", "ALLERG. RHINITIS"};
+const char* const kDiagnosen[] = {"GRIPPALER INFEKT", "HYPERTONIE",       "DIABETES MELLITUS TYP 2",
+                                  "LUMBAGO",          "AKUTE BRONCHITIS", "GASTRITIS",
+                                  "MIGR\x8eNE",       "ALLERG. RHINITIS"};
 const char* const kVt[] = {"19", "19", "19", "19", "19", "11", "13", "2A", "50", "91", "92", "93", "94", "05"};
 const char* const kPositionen[] = {"0001001", "0001002", "0001010", "0001234", "0002011", "0003100", "0000042"};
 
@@ -35,8 +36,8 @@ std::string SvNr(std::mt19937& rng) {
     // Serial, check digit, birth date DDMMYY; redrawn until the check digit exists.
     for (;;) {
         char date[8];
-        std::snprintf(date, sizeof date, "%02d%02d%02d", 1 + static_cast<int>(rng() % 28), 1 + static_cast<int>(rng() % 12),
-                      static_cast<int>(rng() % 100));
+        std::snprintf(date, sizeof date, "%02d%02d%02d", 1 + static_cast<int>(rng() % 28),
+                      1 + static_cast<int>(rng() % 12), static_cast<int>(rng() % 100));
         const int serial = 100 + static_cast<int>(rng() % 900);
         for (int check = 0; check <= 9; ++check) {
             char nr[16];
@@ -82,7 +83,11 @@ struct Generator {
         buf.clear();
     }
     int Nr() const { return static_cast<int>(records % 100000); }
-    std::string Day() { char d[4]; std::snprintf(d, sizeof d, "%02d", 1 + static_cast<int>(rng() % 28)); return d; }
+    std::string Day() {
+        char d[4];
+        std::snprintf(d, sizeof d, "%02d", 1 + static_cast<int>(rng() % 28));
+        return d;
+    }
 
     void Voucher() {
         schein = schein % 99999 + 1;
@@ -106,8 +111,8 @@ struct Generator {
         if (flaws && schein == 17) ins.vorname.clear();                                            // W21
         if (faulty) {
             ins.svnr[3] = static_cast<char>('0' + (ins.svnr[3] - '0' + 1) % 10);  // W18
-            ins.geschlecht = "3";                                                   // W16
-            ins.beginn = "320811";                                                  // F33
+            ins.geschlecht = "3";                                                 // W16
+            ins.beginn = "320811";                                                // F33
         }
         Emit(ins.Build(key, Nr()));
         ++counts[0];
@@ -141,7 +146,8 @@ struct Generator {
                 }
             }
             if (faulty) blk.slots[0] = Slot::Diagnosis("3208", "1", "");  // F33, F37, W38
-            if (flaws && schein == 9 && b == 0) blk.slots[1] = Slot::Service(blk.slots[1].text.substr(5, 4), "0001002", "0000");  // W28
+            if (flaws && schein == 9 && b == 0)
+                blk.slots[1] = Slot::Service(blk.slots[1].text.substr(5, 4), "0001002", "0000");             // W28
             if (flaws && schein == 13 && b == 0) blk.slots[0] = Slot::Diagnosis("2806", "2", "HYPERTONIE");  // F32
             Emit(blk.Build(key, Nr()));
             ++counts[2];
@@ -161,7 +167,8 @@ struct Generator {
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: rkgen [--records N] [--bytes SIZE] [--faulty] [--flaws] [--envelope] [--lf] [--seed S] OUT\n");
+    std::fprintf(stderr,
+                 "usage: rkgen [--records N] [--bytes SIZE] [--faulty] [--flaws] [--envelope] [--lf] [--seed S] OUT\n");
     std::exit(64);
 }
 
@@ -175,15 +182,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : (Usage(), nullptr); };
-        if (a == "--records") wantRecords = std::strtoull(next(), nullptr, 10);
-        else if (a == "--bytes") wantBytes = std::strtoull(next(), nullptr, 10);
-        else if (a == "--faulty") g.faulty = true;
-        else if (a == "--flaws") g.flaws = true;
-        else if (a == "--envelope") g.envelope = true;
-        else if (a == "--lf") g.lineEnd = "\n";
-        else if (a == "--seed") seed = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
-        else if (!a.empty() && a[0] != '-' && !path) path = argv[i];
-        else Usage();
+        if (a == "--records")
+            wantRecords = std::strtoull(next(), nullptr, 10);
+        else if (a == "--bytes")
+            wantBytes = std::strtoull(next(), nullptr, 10);
+        else if (a == "--faulty")
+            g.faulty = true;
+        else if (a == "--flaws")
+            g.flaws = true;
+        else if (a == "--envelope")
+            g.envelope = true;
+        else if (a == "--lf")
+            g.lineEnd = "\n";
+        else if (a == "--seed")
+            seed = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+        else if (!a.empty() && a[0] != '-' && !path)
+            path = argv[i];
+        else
+            Usage();
     }
     if (!path) Usage();
     g.rng.seed(seed);
@@ -193,8 +209,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     Doctor doc;
-    doc.name = "DR. M\x9a" "LLER-L\x9a" "DENSCHEID";
-    doc.ort = "GRA\xe1" "ENDORF";
+    doc.name =
+        "DR. M\x9a"
+        "LLER-L\x9a"
+        "DENSCHEID";
+    doc.ort =
+        "GRA\xe1"
+        "ENDORF";
     std::string first = doc.Build(g.key, 0);
     if (g.envelope) {
         // Service string advice, then the 43-character interchange header, then the record.

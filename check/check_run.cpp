@@ -56,7 +56,8 @@ void CheckRun::ResetRunState() {
     // Each run starts with an empty tally, so that a run never adds to the last one's positions
     // and the position statement can be printed again after the run.
     m_listPositions.RemoveAll();
-    for (int i = 0; i < kCodeLists; ++i) m_strCodes[static_cast<std::size_t>(i)] = kCodeListTexts[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kCodeLists; ++i)
+        m_strCodes[static_cast<std::size_t>(i)] = kCodeListTexts[static_cast<std::size_t>(i)];
 }
 
 void CheckRun::AddMessage(std::string_view line) {

@@ -38,10 +38,14 @@ public:
 
     constexpr bool Contains(std::string_view value) const {
         switch (value.size()) {
-            case 0: return true;
-            case 1: return Test(m_one, static_cast<unsigned char>(value[0]));
-            case 2: return Test(m_two, Key2(value[0], value[1]));
-            default: return m_text.find(value) != std::string_view::npos;
+            case 0:
+                return true;
+            case 1:
+                return Test(m_one, static_cast<unsigned char>(value[0]));
+            case 2:
+                return Test(m_two, Key2(value[0], value[1]));
+            default:
+                return m_text.find(value) != std::string_view::npos;
         }
     }
 

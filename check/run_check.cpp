@@ -160,7 +160,8 @@ bool CheckRun::RunCheck() {
     if (m_pHost) m_pHost->Progress(reader.BytesRead(), reader.FileSize());
 
     // The last insured person of the file
-    if (Equals(strVT, "93") && eeaAddresses == 0) Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
+    if (Equals(strVT, "93") && eeaAddresses == 0)
+        Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
     if (dependants == 0 && !m_strPendingMsg.empty()) {
         AddMessage(m_strPendingMsg);
         m_bWarnungen = true;

@@ -44,9 +44,10 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"rkcheck – prüft eine Diskettenabrechnung und gibt die Meldungen aus.\n"
-                 "Exit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf.",
-                 "rkcheck"};
+    CLI::App app{
+        "rkcheck – prüft eine Diskettenabrechnung und gibt die Meldungen aus.\n"
+        "Exit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf.",
+        "rkcheck"};
     std::string hv, quarter, fach, vnr, name, ort, format = "text", file;
     app.add_option("--hv", hv, "Hauptverbandsnummer des Arztes (nur Ziffern)")->required();
     app.add_option("--quarter", quarter, "Abrechnungsquartal JJJJQQ (QQ 01 bis 04)")->required();
@@ -100,7 +101,8 @@ int main(int argc, char** argv) {
         run.SetMessageLog(&store);
         run.RunCheck();
         const std::string json = rk::cli::RunToJson(run, store, run.m_bOeffnenFehler ? boxText : std::string());
-        outputFailed = std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
+        outputFailed =
+            std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
     } else {
         rk::cli::StreamLog log(stdout);
         TeeLog tee(log, store);

@@ -25,14 +25,10 @@ std::string RunToJson(const CheckRun& run, const MessageStore& messages, std::st
     j["messages"] = std::move(lines);
     j["records"] = {{"01", run.m_nAnzahl01}, {"02", run.m_nAnzahl02}, {"03", run.m_nAnzahl03}, {"06", run.m_nAnzahl06}};
     j["declared"] = {{"01", run.m_nSoll01}, {"02", run.m_nSoll02}, {"03", run.m_nSoll03}, {"06", run.m_nSoll06}};
-    j["cases"] = {{"Mitglieder", run.m_nFaelleMitglieder},
-                  {"Bauern", run.m_nFaelleBauern},
-                  {"GkkAndere", run.m_nFaelleGkkAndere},
-                  {"Fremdkassen", run.m_nFaelleFremdkassen},
-                  {"Grenzgaenger", run.m_nFaelleGrenzgaenger},
-                  {"Ewr", run.m_nFaelleEwr},
-                  {"Fuersorge", run.m_nFaelleFuersorge},
-                  {"Kriegsbeschaedigte", run.m_nFaelleKriegsbeschaedigte},
+    j["cases"] = {{"Mitglieder", run.m_nFaelleMitglieder},     {"Bauern", run.m_nFaelleBauern},
+                  {"GkkAndere", run.m_nFaelleGkkAndere},       {"Fremdkassen", run.m_nFaelleFremdkassen},
+                  {"Grenzgaenger", run.m_nFaelleGrenzgaenger}, {"Ewr", run.m_nFaelleEwr},
+                  {"Fuersorge", run.m_nFaelleFuersorge},       {"Kriegsbeschaedigte", run.m_nFaelleKriegsbeschaedigte},
                   {"Eisenbahn", run.m_nFaelleEisenbahn}};
     ordered_json positions = ordered_json::array();
     run.m_listPositions.ForEach([&](const PositionEntry& e) { positions.push_back({e.m_nPosition, e.m_nAnzahl}); });

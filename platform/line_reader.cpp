@@ -1,12 +1,12 @@
 #include "line_reader.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace rk {
 namespace {
@@ -111,8 +111,7 @@ bool LineReader::Next(std::string_view& line) {
         m_pos += len + (lf ? 1 : 0);
         if (len > 0) {
             last = begin[len - 1];
-            if (m_line.size() < kMaxKeptLine + 1)
-                m_line.append(begin, std::min(len, kMaxKeptLine + 1 - m_line.size()));
+            if (m_line.size() < kMaxKeptLine + 1) m_line.append(begin, std::min(len, kMaxKeptLine + 1 - m_line.size()));
             total += len;
         }
         if (lf) {
@@ -122,7 +121,8 @@ bool LineReader::Next(std::string_view& line) {
     } while (Fill());
     // A carriage return directly before the line feed is not part of the line. Only a line that
     // was kept whole can end in it; a cut line is shorter anyway.
-    if (endedByLf && total > 0 && last == '\r' && total <= kMaxKeptLine + 1 && m_line.size() == total) m_line.pop_back();
+    if (endedByLf && total > 0 && last == '\r' && total <= kMaxKeptLine + 1 && m_line.size() == total)
+        m_line.pop_back();
     if (m_line.size() > kMaxKeptLine) m_line.resize(kMaxKeptLine);
     line = m_line;
     return true;

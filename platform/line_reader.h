@@ -47,11 +47,11 @@ private:
 
     int m_fd = -1;
     std::vector<char> m_block;
-    std::size_t m_pos = 0;      // next unread byte in m_block
-    std::size_t m_end = 0;      // end of valid data in m_block
-    bool m_eof = false;         // no more data after m_end (end of file or Ctrl-Z)
+    std::size_t m_pos = 0;  // next unread byte in m_block
+    std::size_t m_end = 0;  // end of valid data in m_block
+    bool m_eof = false;     // no more data after m_end (end of file or Ctrl-Z)
     bool m_readFailed = false;
-    std::string m_line;         // a line that spans blocks or is cut, assembled here
+    std::string m_line;  // a line that spans blocks or is cut, assembled here
     std::uint64_t m_consumed = 0;
     std::uint64_t m_fileSize = 0;
 };

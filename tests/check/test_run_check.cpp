@@ -86,8 +86,10 @@ TEST_F(DriverTest, summary_record_rules) {
         File f;
         f.Add(Doctor{});
         for (const auto& t : c.types) {
-            if (t == "99") f.Add(Summary{});
-            else f.Add(Insured{});
+            if (t == "99")
+                f.Add(Summary{});
+            else
+                f.Add(Insured{});
         }
         EXPECT_EQ(Check(f), c.expected) << c.name;
     }
@@ -96,10 +98,9 @@ TEST_F(DriverTest, summary_record_rules) {
 TEST_F(DriverTest, file_without_doctor_record) {
     File f;
     f.Add(Insured{}).AddSummary();
-    EXPECT_THAT(Check(f),
-                ElementsAre("00001 00001 F29 Fehler: erste 15 Stellen: 199123456001123 zu: ",
-                            "00002 00001 F29 Fehler: erste 15 Stellen: 199123456001123 zu: ",
-                            "00003 00001 F01 Satzart 00 (Arzt-Daten) fehlt oder nicht als erstes!"));
+    EXPECT_THAT(Check(f), ElementsAre("00001 00001 F29 Fehler: erste 15 Stellen: 199123456001123 zu: ",
+                                      "00002 00001 F29 Fehler: erste 15 Stellen: 199123456001123 zu: ",
+                                      "00003 00001 F01 Satzart 00 (Arzt-Daten) fehlt oder nicht als erstes!"));
 }
 
 TEST_F(DriverTest, orders_the_lines_of_one_record) {
@@ -188,7 +189,7 @@ TEST_F(DriverTest, voucher_contents_are_marked_after_each_block_record) {
         int diagnosen, leistungen;
         bool hatDiagnosen, hatLeistungen;
     } cases[] = {
-        {"AM", 0, 0, false, false}, {"AM", 1, 0, true, false},  {"AM", 0, 1, false, true},
+        {"AM", 0, 0, false, false}, {"AM", 1, 0, true, false},   {"AM", 0, 1, false, true},
         {"AM", 2, 3, true, true},   {"RAD", 0, 0, false, false}, {"RAD", 2, 0, false, false},
         {"RAD", 0, 1, true, true},  {"RAD", 2, 2, true, true},   {"rad", 0, 1, false, true},
     };

@@ -47,7 +47,10 @@ TEST(sv_number, mode_0_tests_digits_and_mode_1_also_the_length) {
         {" 237010180", false, false},
         {"          ", false, false},
         {"-237010180", false, false},
-        {std::string_view("1237\0" "10180", 10), false, false},
+        {std::string_view("1237\0"
+                          "10180",
+                          10),
+         false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CheckRun::CheckSvNumber(c.number, 0), c.mode0) << c.number;

@@ -41,8 +41,8 @@ TEST(text, equals_compares_the_whole_text) {
 }
 
 TEST(text, compare_text_orders_bytes_as_unsigned) {
-    const std::string texts[] = {"", "0", "00", "00000", "00001", "0001A", "01", "1", "10", "31", "32", "  ",
-                                 " 1", "\x7f", "\x80", "\xe4", "0000\xe4", "A", "a"};
+    const std::string texts[] = {"",   "0",  "00", "00000", "00001", "0001A", "01",       "1", "10", "31",
+                                 "32", "  ", " 1", "\x7f",  "\x80",  "\xe4",  "0000\xe4", "A", "a"};
     for (const auto& a : texts) {
         for (const auto& b : texts) {
             const int expected = std::string_view(a).compare(b);
@@ -64,8 +64,15 @@ TEST(text, numeric_and_atoi_behave_like_the_c_library) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"", 0}, {"AB", 0}, {"0105", 105}, {" 5", 5}, {"\t\n+7x", 7}, {"-12", -12}, {"1 2", 1},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"", 0},
+                 {"AB", 0},
+                 {"0105", 105},
+                 {" 5", 5},
+                 {"\t\n+7x", 7},
+                 {"-12", -12},
+                 {"1 2", 1},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(Atoi(c.text), c.value) << c.text;
 }
 
@@ -126,8 +133,18 @@ TEST(text, trim_right_and_is_blank_for_every_length) {
 }
 
 TEST(text, assign_text_gives_the_same_as_assign) {
-    const std::string values[] = {"", "1", "12", "123", "1234", "12345", "1234567", "12345678", "1237010180",
-                                  "1234567890123456", "12345678901234567", std::string(40, 'x')};
+    const std::string values[] = {"",
+                                  "1",
+                                  "12",
+                                  "123",
+                                  "1234",
+                                  "12345",
+                                  "1234567",
+                                  "12345678",
+                                  "1237010180",
+                                  "1234567890123456",
+                                  "12345678901234567",
+                                  std::string(40, 'x')};
     for (const auto& before : values) {
         for (const auto& value : values) {
             std::string target = before;
@@ -145,9 +162,16 @@ TEST(text, atoi_takes_short_digit_fields_like_long_ones) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"0", 0}, {"00000", 0}, {"00042", 42}, {"0001234", 1234}, {"999999999", 999999999},
-                 {"1000000000", 1000000000}, {"2147483647", 2147483647}, {"2147483648", 2147483647},
-                 {"0000000000042", 42}, {"12 4", 12}};
+    } cases[] = {{"0", 0},
+                 {"00000", 0},
+                 {"00042", 42},
+                 {"0001234", 1234},
+                 {"999999999", 999999999},
+                 {"1000000000", 1000000000},
+                 {"2147483647", 2147483647},
+                 {"2147483648", 2147483647},
+                 {"0000000000042", 42},
+                 {"12 4", 12}};
     for (const auto& c : cases) EXPECT_EQ(Atoi(c.text), c.value) << c.text;
 }
 

@@ -51,10 +51,12 @@ TEST(codepage, every_byte_gives_valid_utf8) {
 
 TEST(codepage, validates_utf8) {
     EXPECT_TRUE(IsValidUtf8("Grüße €"));
-    EXPECT_FALSE(IsValidUtf8("Gr\xfc\xdf" "e"));      // Windows-1252
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));            // overlong
-    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));        // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xe2\x82"));            // cut short
+    EXPECT_FALSE(
+        IsValidUtf8("Gr\xfc\xdf"
+                    "e"));                      // Windows-1252
+    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));  // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xe2\x82"));      // cut short
 }
 
 }  // namespace

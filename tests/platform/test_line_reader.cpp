@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace rk {
@@ -40,7 +40,10 @@ TEST(line_reader, follows_text_mode_rules) {
         {"cr at the end without lf stays", "a\r", {"a\r"}},
         {"empty line is a line", "a\n\nb\n", {"a", "", "b"}},
         {"single lf gives one empty line", "\n", {""}},
-        {"ctrl-z ends the file", std::string("a\nb\x1a" "c\nd\n"), {"a", "b"}},
+        {"ctrl-z ends the file",
+         std::string("a\nb\x1a"
+                     "c\nd\n"),
+         {"a", "b"}},
         {"ctrl-z at line start", std::string("a\n\x1a\n"), {"a"}},
         {"nul is an ordinary byte", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
         {"bytes above 127 pass", "\x84\xe4\xff\n", {"\x84\xe4\xff"}},

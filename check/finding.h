@@ -1,0 +1,64 @@
+#pragma once
+// A finding of the check run as a value: what the run hands its message log for every message.
+// Every output (the window's list, the error protocol, rkcheck's formats) reads these values;
+// none of them parses a message line back.
+
+#include "check/messages.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rk {
+
+/// One field of a record layout: the record type it belongs to, its German name, its 0-based
+/// offset in the record (for the lines of a block record: in the slot) and its length.
+struct FieldDef {
+    std::string_view satzart;  // "00", "01", ..., "99"; "" for the framing fields of every record
+    std::string_view name;     // "Diagnose-Datum", "SV-Nr. Versicherter", ...
+    unsigned offset = 0;
+    unsigned length = 0;
+};
+
+enum class Severity { Error, Warning };
+
+/// One message of a run. The views are valid only during the call of MessageLog::Add; a log
+/// that keeps a finding copies what it needs.
+struct Finding {
+    const MessageDef* def = nullptr;  // catalogue entry: code, format, meaning
+    std::uint64_t line = 0;           // physical line of the billing file, 1-based (envelope lines count)
+    std::uint64_t offset = 0;         // byte offset of that line's first byte in the file
+    int record = 0;                   // the record counter as the message line prints it
+    std::string_view voucher;         // the voucher number as printed ("" when the line shows blanks)
+    const FieldDef* field = nullptr;  // what the rule is about; null for a whole voucher or the file
+    unsigned column = 0;              // 1-based first column of the field in the physical line (0: no field)
+    unsigned length = 0;              // the field's length in bytes (0: no field)
+    std::string_view value;           // the offending value, UTF-8 ("" when the rule has none)
+    std::string_view text;            // the finished message line, UTF-8, byte for byte as always
+
+    Severity severity() const { return def && def->IsWarning() ? Severity::Warning : Severity::Error; }
+    std::string_view code() const { return def ? def->code : std::string_view{}; }
+};
+
+/// The result of a run, the same for every front end.
+enum class RunResult { Ok, Warnings, Errors, NotRead };
+
+/// Why a file could not be checked.
+enum class ReadFailure { None, NotFound, NoPermission, NotAFile, Locked, ReadError, Changed, Other };
+
+struct RunOutcome {
+    RunResult result = RunResult::Ok;
+    ReadFailure failure = ReadFailure::None;
+    /// For NotRead: the message the window shows in its box and rkcheck writes to stderr
+    /// ("Fehler beim Öffnen von X", "Fehler beim Lesen von X"), UTF-8.
+    std::string message;
+
+    bool Checked() const { return result != RunResult::NotRead; }
+};
+
+/// The one-word result of the error file: "F" for errors or no check, "W", "OK".
+constexpr std::string_view ResultWord(RunResult r) {
+    return r == RunResult::Ok ? "OK" : r == RunResult::Warnings ? "W" : "F";
+}
+
+}  // namespace rk

@@ -110,13 +110,19 @@ std::size_t CheckRun::SlotBase(std::string_view slot) const {
     return static_cast<std::size_t>(slot.data() - record.data());
 }
 
-PreparedFinding CheckRun::Prepare(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
-                                  std::size_t base) const {
+std::size_t CheckRun::BaseOf(std::string_view cut, const FieldDef& f) const {
+    if (cut.empty()) return m_strZeile.size();
+    const std::size_t at = SlotBase(cut);
+    return at >= f.offset ? at - f.offset : 0;
+}
+
+void CheckRun::Prepare(PreparedFinding& p, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
+                       std::size_t base) const {
     std::array<Placed, 8> placed{};
     out.clear();
     AppendFormat(out, def.format, args, placed);
 
-    PreparedFinding p;
+    p = {};
     p.def = &def;
     p.line = m_place.line;
     p.offset = m_place.offset;
@@ -134,13 +140,13 @@ PreparedFinding CheckRun::Prepare(std::string& out, const MessageDef& def, std::
         p.column = static_cast<unsigned>(m_place.prefix + at + 1);
         p.length = static_cast<unsigned>(std::min<std::size_t>(def.field->length, size - at));
     }
-    return p;
 }
 
 void CheckRun::Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base) {
     if (def.IsWarning()) m_bWarnungen = true;
     if (!m_pList) return;
-    const PreparedFinding p = Prepare(m_msgBuf, def, args, base);
+    PreparedFinding p;
+    Prepare(p, m_msgBuf, def, args, base);
     m_pList->Add(p.With(m_msgBuf));
 }
 

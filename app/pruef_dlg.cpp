@@ -77,12 +77,7 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& start) {
 }  // namespace
 
 CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
-    : QDialog(parent),
-      m_chooseFile(ChooseFileWithDialog),
-      m_printReports(app.m_printReports
-                         ? app.m_printReports
-                         : [](const ReportData& report, bool automatic) { rk::PrintReports(report, automatic); }),
-      m_app(app) {
+    : QDialog(parent), m_chooseFile(ChooseFileWithDialog), m_app(app) {
     setObjectName(QStringLiteral("CPruefDlg"));
     InitResources();
     BuildLayout();
@@ -215,7 +210,7 @@ void CPruefDlg::PrintReports() {
     const ReportData report{m_run, m_log, m_app.m_bKommandozeile, this};
     // The tally stays: "Drucken" prints the same position statement again, and the next run
     // starts its own.
-    m_printReports(report, m_app.m_nAuto != 0);
+    rk::PrintReports(report, m_app.m_nAuto != 0, m_app.GetPrintEnvironment());
 }
 
 void CPruefDlg::OnBrowse() {

@@ -63,9 +63,6 @@ public:
     /// standard file dialog unless replaced (tests).
     std::function<QString(QWidget* parent, const QString& start)> m_chooseFile;
 
-    /// The print step after a run and on "Drucken": rk::PrintReports unless replaced (tests).
-    std::function<void(const ReportData& report, bool automatic)> m_printReports;
-
     /// True once the dialog's own OnOK has closed it (automatic mode).
     bool Finished() const { return m_bBeendet; }
 

@@ -4,6 +4,7 @@
 #include "app/pruef_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/desktop.h"
 #include "app/help_window.h"
 #include "app/input_validator.h"
 #include "app/parameter_file.h"
@@ -15,21 +16,24 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QUrl>
 
 #include <algorithm>
 #include <fstream>
-
-// The resources live in a static library: the linker keeps them only when asked to.
-static void InitResources() { Q_INIT_RESOURCE(rk); }
 
 namespace rk {
 namespace {
@@ -79,7 +83,11 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& start) {
 CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
     : QDialog(parent), m_chooseFile(ChooseFileWithDialog), m_app(app) {
     setObjectName(QStringLiteral("CPruefDlg"));
-    InitResources();
+    // A window of its own in the taskbar, with minimise and maximise, not a dialog box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
     BuildLayout();
 
     m_pModel = new MessageListModel(m_log, this);
@@ -120,7 +128,12 @@ int CPruefDlg::DoModal() {
     // Without a display nobody could complete the inputs of an automatic run that did not
     // start: the dialog ends at once instead of waiting.
     if (m_app.m_bOhneAnzeige) return QDialog::Rejected;
-    return exec();
+    // A normal window rather than an application-modal box; the program waits until it closes.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void CPruefDlg::OnInitDialog() {
@@ -220,11 +233,37 @@ void CPruefDlg::OnBrowse() {
     else if (!m_strLastDir.empty())
         start = Q(m_strLastDir);
     const QString chosen = m_chooseFile(this, start);
-    if (chosen.isEmpty()) return;
-    m_run.m_strDatei = S(chosen);
+    if (!chosen.isEmpty()) TakeFile(chosen);
+}
+
+void CPruefDlg::TakeFile(const QString& path) {
+    m_run.m_strDatei = S(path);
     const std::size_t slash = m_run.m_strDatei.rfind('/');
     m_strLastDir = slash == std::string::npos ? std::string() : m_run.m_strDatei.substr(0, slash);
-    InputValidator::SetText(m_pEditDatei, chosen);
+    InputValidator::SetText(m_pEditDatei, path);
+}
+
+namespace {
+
+// The one local file a drag carries; empty for several files, a folder or anything else.
+QString DraggedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().front();
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
+    return url.toLocalFile();
+}
+
+}  // namespace
+
+void CPruefDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_bLaeuft && !DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CPruefDlg::dropEvent(QDropEvent* event) {
+    const QString file = DraggedFile(event->mimeData());
+    if (m_bLaeuft || file.isEmpty()) return;
+    TakeFile(file);
+    event->acceptProposedAction();
 }
 
 void CPruefDlg::OnInfo() {

@@ -71,9 +71,14 @@ public Q_SLOTS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// A billing file dropped onto the window is taken as "..." takes it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildLayout();
+    /// Takes `path` as the billing file, its folder as the folder of the next "...".
+    void TakeFile(const QString& path);
     void ShowNewLines();
     void PumpEvents();
 

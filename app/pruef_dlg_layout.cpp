@@ -101,6 +101,10 @@ void CPruefDlg::BuildLayout() {
     m_pEditHvNr = MakeEdit(this, "editHvNr");
     m_pEditQuartal = MakeEdit(this, "editQuartal");
     m_pEditDatei->setReadOnly(true);
+    // A file dragged onto an edit goes to the window, which takes it as the billing file.
+    for (QLineEdit* e :
+         {m_pEditVNr, m_pEditArztname, m_pEditFach, m_pEditOrt, m_pEditDatei, m_pEditHvNr, m_pEditQuartal})
+        e->setAcceptDrops(false);
 
     // The short edits hold up to six characters; wide enough for them in any font.
     const int shortWidth = std::max(du.X(30), fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + du.X(4));
@@ -110,7 +114,8 @@ void CPruefDlg::BuildLayout() {
 
     m_pButtonBrowse = new QPushButton(QStringLiteral("..."), this);
     m_pButtonBrowse->setObjectName(QStringLiteral("buttonBrowse"));
-    m_pButtonBrowse->setAutoDefault(false);
+    // Enter on the focused "..." opens the file dialog (in an edit it still starts the check).
+    m_pButtonBrowse->setAutoDefault(true);
     m_pButtonBrowse->setToolTip(QStringLiteral("Abrechnungsdatei auswählen"));
     {
         const int h = m_pEditDatei->sizeHint().height() - 2;

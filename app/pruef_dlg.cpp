@@ -7,6 +7,7 @@
 #include "app/desktop.h"
 #include "app/help_window.h"
 #include "app/input_validator.h"
+#include "app/message_panel.h"
 #include "app/parameter_file.h"
 #include "app/pruef_app.h"
 #include "check/inputs.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -114,6 +116,9 @@ CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
         connect(e, &QLineEdit::textChanged, this, &CPruefDlg::OnInputChange);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CPruefDlg::OnHelp);
+    connect(m_pPanel, &MessagePanel::HelpRequested, this, &CPruefDlg::OnHelpAt);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, m_pPanel, &MessagePanel::SaveList);
 }
 
 CPruefDlg::~CPruefDlg() {
@@ -203,6 +208,8 @@ void CPruefDlg::OnOK() {
     if (m_bLaeuft) return;
     if (!ValidateInputs()) return;
     if (!SaveParameters()) return;
+    const QFileInfo billing(Q(m_run.m_strDatei));
+    m_pPanel->SetSaveProposal(billing.dir().filePath(billing.completeBaseName() + QStringLiteral("-Meldungen.txt")));
     {
         const InputBlocker blocker(this);
         m_bLaeuft = true;
@@ -271,11 +278,15 @@ void CPruefDlg::OnInfo() {
     about.exec();
 }
 
-void CPruefDlg::OnHelp() {
+void CPruefDlg::OnHelp() { OnHelpAt(QString()); }
+
+void CPruefDlg::OnHelpAt(const QString& code) {
     if (!m_pHelp) m_pHelp = new HelpWindow(this);
     m_pHelp->show();
     m_pHelp->raise();
     m_pHelp->activateWindow();
+    // After show: the entry is found in the laid-out text.
+    if (!code.isEmpty() || !m_pHelp->Code().isEmpty()) m_pHelp->ShowCode(code);
 }
 
 void CPruefDlg::OnInputChange() { EnableDlgItemDrucken(false); }

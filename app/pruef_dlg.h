@@ -22,6 +22,7 @@ namespace rk {
 
 class CPruefApp;
 class HelpWindow;
+class MessagePanel;
 
 class CPruefDlg : public QDialog, public CheckHost {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     void OnBrowse();
     void OnInfo();
     void OnHelp();
+    /// Opens the help at the entry of a message code.
+    void OnHelpAt(const QString& code);
     void OnInputChange();
     void PrintReports();
 
@@ -100,6 +103,7 @@ private:
     QLineEdit* m_pEditDatei = nullptr;
     QLineEdit* m_pEditHvNr = nullptr;
     QLineEdit* m_pEditQuartal = nullptr;
+    MessagePanel* m_pPanel = nullptr;
     QHeaderView* m_pHeader = nullptr;
     MessageListView* m_pList = nullptr;
     QProgressBar* m_pProgress = nullptr;

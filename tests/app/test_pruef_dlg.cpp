@@ -371,8 +371,9 @@ TEST(help, f1_opens_the_help_with_every_message_code) {
 
     const std::string html = HelpHtml();
     for (const MessageDef& def : AllMessages()) {
-        EXPECT_THAT(html, testing::HasSubstr("<tr><td>" + std::string(def.code) + "</td>"));
-        EXPECT_THAT(html, testing::HasSubstr(std::string(def.meaning)));
+        // Each code in its row beside its meaning, the first row of a code with its anchor.
+        EXPECT_THAT(html, testing::HasSubstr(std::string(def.code) + "</td><td>" + std::string(def.meaning)));
+        EXPECT_THAT(html, testing::HasSubstr("<tr><td><a name=\"" + std::string(def.code) + "\"></a>"));
     }
 }
 

@@ -172,16 +172,16 @@ protected:
     /// Fills `def` with `args`, hands the finding to the log and, for a warning, sets
     /// m_bWarnungen. `base`: where the part of the record begins that the field's offset counts
     /// from (a block slot; the shifted layout of a summary record), 0 for the record itself.
-    [[gnu::cold]] void Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base = 0);
+    [[gnu::noinline]] void Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base = 0);
     /// A message about the block line in `slot` (a part of m_strZeile): the prefix of the current
     /// voucher (line counter, voucher number, surname, first name, SV number), then the message's
     /// own values, bytes of the file.
-    [[gnu::cold]] void EmitBlock(const MessageDef& def, std::string_view slot);
-    [[gnu::cold]] void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own);
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot);
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own);
     /// The same for a slot that begins at `base` in the record.
-    [[gnu::cold]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own);
-    [[gnu::cold]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own,
-                                   std::string_view own2);
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own);
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own,
+                                       std::string_view own2);
 
     /// The date rules shared by every dated block line: sort order within the voucher (and the
     /// new m_strLetztesDatum), month in the voucher's quarter, day. False after any finding.

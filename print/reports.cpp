@@ -14,10 +14,6 @@
 namespace rk {
 namespace {
 
-constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
-constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
-constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
-
 constexpr int kFirstBodyLine = 8;
 
 std::string Number4(int n) { return Format("%4d", {n}); }
@@ -89,12 +85,10 @@ bool PrintClosingLine(CWinprint& printer, int& page, int line, Header header, Cl
 }
 
 // Ends a list after its closing line: the document on success, else the job is aborted with the
-// report's message.
+// report's message. A document that cannot be ended (a PDF file that could not be written whole)
+// is no printed report.
 ReportOutcome FinishList(CWinprint& printer, bool abort, std::string_view abortMessage) {
-    if (!abort) {
-        printer.EndPrintDoc();
-        return ReportOutcome::Printed;
-    }
+    if (!abort) return printer.EndPrintDoc() ? ReportOutcome::Printed : ReportOutcome::Failed;
     printer.AbortPrintDoc();
     ShowMessageBox(abortMessage);
     return ReportOutcome::Failed;

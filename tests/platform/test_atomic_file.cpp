@@ -122,10 +122,11 @@ TEST_F(AtomicFileTest, a_link_is_replaced_or_followed_as_asked) {
         ASSERT_TRUE(ReplaceFile(link.string(), "neu", c.policy));
         EXPECT_EQ(fs::is_symlink(link), c.linkStays);
         EXPECT_EQ(Read(link), "neu");
-        if (c.otherAfter)
+        if (c.otherAfter) {
             EXPECT_EQ(Read(other), c.otherAfter);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(other));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "check/format.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "print/qt_print.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +72,12 @@ void CPruefApp::InitInstance(const std::vector<std::string>& args) {
     CPruefDlg dlg(*this);
     LoadParameters();
     dlg.DoModal();
+}
+
+PrintEnvironment& CPruefApp::GetPrintEnvironment() {
+    if (m_pPrintEnvironment) return *m_pPrintEnvironment;
+    if (!m_systemPrinters) m_systemPrinters = std::make_unique<QtPrintEnvironment>();
+    return *m_systemPrinters;
 }
 
 int CPruefApp::ExitInstance() {

@@ -163,10 +163,12 @@ TEST(init_instance, without_a_display_only_the_automatic_mode_runs) {
         BoxRecorder boxes;
         CPruefApp app;
         app.m_bOhneAnzeige = true;
-        int printed = 0;
-        app.m_printReports = [&](const ReportData&, bool automatic) { printed += automatic ? 1 : 100; };
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
         EXPECT_EQ(app.Run(args("201103", "1")), 0);
-        EXPECT_EQ(printed, 1);
+        // Printed once, without questions.
+        EXPECT_THAT(printer.DocumentNames(), ElementsAre("Disk.Abr.-Kontrollliste", "Disk.Abr.-Pos.Aufstellung"));
+        EXPECT_THAT(boxes.texts, testing::IsEmpty());
         EXPECT_EQ(ReadFile(fehlerdatei), "OK");
         EXPECT_FALSE(std::filesystem::exists(kParFile));
     }
@@ -192,9 +194,18 @@ TEST(status_file, says_f_while_the_check_runs) {
     BoxRecorder boxes;
     CPruefApp app;
     app.m_bOhneAnzeige = true;
-    std::string duringRun;
-    app.m_printReports = [&](const ReportData&, bool) { duringRun = ReadFile(fehlerdatei); };
+    // The reports print after the check: what the error file says then, a killed run leaves.
+    struct Printer : test::RecordingEnvironment {
+        std::string fehlerdatei, duringRun;
+        std::unique_ptr<PrintDevice> OpenDefaultPrinter() override {
+            if (duringRun.empty()) duringRun = ReadFile(fehlerdatei);
+            return RecordingEnvironment::OpenDefaultPrinter();
+        }
+    } printer;
+    printer.fehlerdatei = fehlerdatei;
+    app.SetPrintEnvironment(&printer);
     EXPECT_EQ(app.Run(AutomaticArgs(dir.File("abrechnung.txt"), fehlerdatei)), 0);
+    const std::string& duringRun = printer.duringRun;
     EXPECT_EQ(duringRun, "F");
     EXPECT_EQ(ReadFile(fehlerdatei), "OK");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);  // no temporary file left
@@ -228,12 +239,12 @@ TEST(status_file, that_is_the_billing_file_is_refused) {
         BoxRecorder boxes;
         CPruefApp app;
         app.m_bOhneAnzeige = true;
-        int printed = 0;
-        app.m_printReports = [&](const ReportData&, bool) { ++printed; };
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
         EXPECT_EQ(app.Run(AutomaticArgs(datei, fehlerdatei)), CPruefApp::kExitFehlerdatei);
         EXPECT_THAT(boxes.texts, ElementsAre("Fehlerdatei " + fehlerdatei +
                                              " ist die Abrechnungsdatei und wird nicht überschrieben!"));
-        EXPECT_EQ(printed, 0);
+        EXPECT_THAT(printer.journal.documents, testing::IsEmpty());
         EXPECT_EQ(ReadFile(datei), billing);
     }
 }
@@ -251,7 +262,8 @@ TEST(status_file, a_link_gets_the_word_in_its_file_and_a_pipe_only_the_last_word
         BoxRecorder boxes;
         CPruefApp app;
         app.m_bOhneAnzeige = true;
-        app.m_printReports = [](const ReportData&, bool) {};
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
         EXPECT_EQ(app.Run(AutomaticArgs(dir.File("abrechnung.txt"), dir.File(name))), 0);
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));

@@ -62,8 +62,8 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
 bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts) {
     bool ok = true;
     const std::size_t base = BaseOf(datum, *texts.tag->field);  // the slot the date was cut from
-    const std::string_view tag = Left(datum, 2);
-    const std::string_view monat = Mid(datum, 2, 2);
+    const std::string_view tag = Mid(datum, field::part::kTag);
+    const std::string_view monat = Mid(datum, field::part::kMonat);
 
     // Sort order: month before day (MMTT), compared as bytes with the previous dated line of
     // the voucher. The key replaces the previous one also when it is out of order, so that one

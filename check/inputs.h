@@ -18,9 +18,9 @@ std::string_view CheckQuartalInput(std::string_view quartal);
 /// The form the run uses: the fifth character replaced by '2' (JJJJQQ -> JJJJ2Q).
 std::string QuartalRunForm(std::string_view quartal);
 
-/// The year JJ of a quarter in its run form JJJJ2Q (shorter when the text is).
-constexpr std::string_view EingabeJahr(std::string_view runForm) { return Mid(runForm, 2, 2); }
-/// The quarter "2Q" of a quarter in its run form JJJJ2Q (shorter when the text is).
-constexpr std::string_view EingabeQuartal(std::string_view runForm) { return Mid(runForm, 4, 2); }
+/// The year JJ of a quarter JJJJQQ, or of its run form JJJJ2Q (shorter when the text is).
+constexpr std::string_view EingabeJahr(std::string_view quartal) { return Mid(quartal, 2, 2); }
+/// The quarter QQ of a quarter JJJJQQ, "2Q" in its run form JJJJ2Q (shorter when the text is).
+constexpr std::string_view EingabeQuartal(std::string_view quartal) { return Mid(quartal, 4, 2); }
 
 }  // namespace rk

@@ -1,92 +1,72 @@
-// rkcheck: the headless checker. Runs one check of a billing file and writes its messages to
-// stdout (text or JSON); the exit status tells the result.
+// rkcheck: the headless checker. Runs one check of a billing file and writes its findings to
+// stdout in the chosen format; the exit status tells the result.
 
 #include "check/check_run.h"
 #include "check/inputs.h"
-#include "cli/output.h"
+#include "cli/command_line.h"
+#include "cli/out_stream.h"
+#include "cli/writer_log.h"
 #include "platform/message_box.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
 #endif
 
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-enum ExitCode { kOk = 0, kWarnings = 1, kErrors = 2, kNotChecked = 3, kOutputFailed = 74, kUsage = 64 };
+enum ExitCode { kOk = 0, kWarnings = 1, kErrors = 2, kNotChecked = 3, kUsage = 64, kOutputFailed = 74 };
 
 int Fail(std::string_view text, int code) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     return code;
 }
 
-// Hands every line to two logs: the output and the store the reports read.
-class TeeLog : public rk::MessageLog {
+// Until the run hands over findings: the finding behind a finished message line.
+class LineLog : public rk::MessageLog {
 public:
-    TeeLog(rk::MessageLog& first, rk::MessageLog& second) : m_first(first), m_second(second) {}
+    explicit LineLog(rk::cli::WriterLog& log) : m_log(log) {}
     void Append(std::string_view line) override {
-        m_first.Append(line);
-        m_second.Append(line);
+        rk::Finding f;
+        f.text = line;
+        std::size_t at = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+        for (int chars = 0; at < line.size() && chars < 7; ++chars) do
+                ++at;
+            while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
+        const std::string_view code = line.substr(std::min(at, line.size()), 3);
+        for (const rk::MessageDef& def : rk::AllMessages())
+            if (def.code == code) {
+                f.def = &def;
+                break;
+            }
+        m_log.Add(f);
     }
-    void Clear() override {
-        m_first.Clear();
-        m_second.Clear();
-    }
+    void Clear() override {}
 
 private:
-    rk::MessageLog& m_first;
-    rk::MessageLog& m_second;
+    rk::cli::WriterLog& m_log;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "rkcheck – prüft eine Diskettenabrechnung und gibt die Meldungen aus.\n"
-        "Exit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf.",
-        "rkcheck"};
-    std::string hv, quarter, fach, vnr, name, ort, format = "text", file;
-    app.add_option("--hv", hv, "Hauptverbandsnummer des Arztes (nur Ziffern)")->required();
-    app.add_option("--quarter", quarter, "Abrechnungsquartal JJJJQQ (QQ 01 bis 04)")->required();
-    app.add_option("--fach", fach, "Fach (RAD ändert die Diagnoseregel)");
-    app.add_option("--vnr", vnr, "V-Nummer des Arztes");
-    app.add_option("--name", name, "Name des Arztes (Listenname)");
-    app.add_option("--ort", ort, "Ort");
-    app.add_option("--format", format, "Ausgabeformat")->check(CLI::IsMember({"text", "json"}));
-    std::string reportsDir;
-#ifdef RKCHECK_WITH_REPORTS
-    app.add_option("--reports", reportsDir,
-                   "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis: Disk.Abr.-Fehler.pdf (nur bei "
-                   "Fehlern oder Warnungen), Disk.Abr.-Kontrollliste.pdf, Disk.Abr.-Pos.Aufstellung.pdf");
-#endif
-    app.add_option("FILE", file, "Abrechnungsdatei")->required();
-    app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return kUsage;
-    }
-
-    if (auto m = rk::CheckHvNrInput(hv); !m.empty()) return Fail(m, kUsage);
-    if (auto m = rk::CheckQuartalInput(quarter); !m.empty()) return Fail(m, kUsage);
+    rk::cli::Options options;
+    if (const auto status = rk::cli::ParseCommandLine(argc, argv, options)) return *status;
+    if (auto m = rk::CheckHvNrInput(options.hv); !m.empty()) return Fail(m, kUsage);
+    if (auto m = rk::CheckQuartalInput(options.quarter); !m.empty()) return Fail(m, kUsage);
 
     rk::CheckRun run;
-    run.m_strDatei = file;
-    run.m_strHvNr = hv;
-    run.m_strQuartal = rk::QuartalRunForm(quarter);
-    run.m_strFach = fach;
-    run.m_strVNr = vnr;
-    run.m_strArztname = name;
-    run.m_strOrt = ort;
+    run.m_strDatei = options.file;
+    run.m_strHvNr = options.hv;
+    run.m_strQuartal = rk::QuartalRunForm(options.quarter);
+    run.m_strFach = options.fach;
+    run.m_strVNr = options.vnr;
+    run.m_strArztname = options.name;
+    run.m_strOrt = options.ort;
 
     // Message boxes of the run (a file that cannot be opened) go to stderr.
     std::string boxText;
@@ -95,33 +75,44 @@ int main(int argc, char** argv) {
         return rk::MessageBoxToStderr(text, buttons);
     });
 
-    bool outputFailed = false;
-    rk::MessageStore store;  // the lines again for JSON and the reports
-    if (format == "json") {
-        run.SetMessageLog(&store);
+    rk::cli::OutStream out(STDOUT_FILENO);
+    const auto writer = rk::cli::MakeWriter(options.format, out, RK_VERSION);
+    rk::MessageStore store;  // every line again, for the reports
+    rk::cli::WriterLog log(*writer, options.selection, options.reportsDir.empty() ? nullptr : &store);
+    LineLog lines(log);
+    run.SetMessageLog(&lines);
+
+    log.BeginFile(options.file);
+    try {
         run.RunCheck();
-        const std::string json = rk::cli::RunToJson(run, store, run.m_bOeffnenFehler ? boxText : std::string());
-        outputFailed =
-            std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
-    } else {
-        rk::cli::StreamLog log(stdout);
-        TeeLog tee(log, store);
-        run.SetMessageLog(reportsDir.empty() ? static_cast<rk::MessageLog*>(&log) : &tee);
-        run.RunCheck();
-        log.Flush();
-        outputFailed = log.Failed();
+    } catch (const rk::cli::OutputFailed&) {
+        return Fail(writer->Failure(), kOutputFailed);
     }
-    if (std::fflush(stdout) != 0) outputFailed = true;
-    if (outputFailed) return Fail("Fehler beim Schreiben der Ausgabe", kOutputFailed);
+    rk::RunOutcome outcome;
+    outcome.result = run.m_bOeffnenFehler ? rk::RunResult::NotRead
+                     : run.m_bFehler      ? rk::RunResult::Errors
+                     : run.m_bWarnungen   ? rk::RunResult::Warnings
+                                          : rk::RunResult::Ok;
+    if (run.m_bOeffnenFehler) outcome.message = boxText;
+    log.EndFile(run, outcome);
+    writer->Finish();
+    if (writer->Failed()) return Fail(writer->Failure(), kOutputFailed);
 
 #ifdef RKCHECK_WITH_REPORTS
     // The reports as the automatic mode prints them, with the doctor block of a command-line start.
-    if (!reportsDir.empty() && !rk::WriteReportsAsPdf({run, store, true, nullptr}, reportsDir))
+    if (!options.reportsDir.empty() && !rk::WriteReportsAsPdf({run, store, true, nullptr}, options.reportsDir))
         return Fail("Fehler beim Schreiben der Berichte", kOutputFailed);
 #endif
 
-    if (run.m_bOeffnenFehler) return kNotChecked;
-    if (run.m_bFehler) return kErrors;
-    if (run.m_bWarnungen) return kWarnings;
+    switch (outcome.result) {
+        case rk::RunResult::NotRead:
+            return kNotChecked;
+        case rk::RunResult::Errors:
+            return kErrors;
+        case rk::RunResult::Warnings:
+            return kWarnings;
+        case rk::RunResult::Ok:
+            break;
+    }
     return kOk;
 }

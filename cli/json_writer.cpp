@@ -27,12 +27,12 @@ public:
 
     void Add(const Finding& f) override {
         const char* const comma = m_count++ == 0 ? "" : ",";
-        {
-            std::string& b = m_messages.Buffer();
-            b += comma;
-            AppendJsonString(b, f.text);
-            m_messages.Commit();
-        }
+        // The text, escaped once, goes into both lists.
+        std::string& m = m_messages.Buffer();
+        m += comma;
+        const std::size_t textAt = m.size();
+        AppendJsonString(m, f.text);
+        const std::string_view text = std::string_view(m).substr(textAt);
         std::string& b = m_findings.Buffer();
         b += comma;
         b += "{\"code\":\"";
@@ -57,9 +57,10 @@ public:
         }
         AppendJsonString(b, f.value);
         b += ",\"text\":";
-        AppendJsonString(b, f.text);
+        b += text;
         b += '}';
         m_findings.Commit();
+        m_messages.Commit();
     }
 
     void EndFile(const FileResult& r) override {

@@ -1,6 +1,7 @@
 #include "cli/out_stream.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,38 @@ bool OutStream::Flush() {
     return !m_failed;
 }
 
+bool OutStream::CopyFrom(int fd, std::uint64_t size) {
+    if (!Flush()) return true;
+    // The kernel copies from file to file or pipe without a detour through our memory; where it
+    // cannot (older kernels, some descriptors) we read and write ourselves.
+    off_t at = 0;
+    while (static_cast<std::uint64_t>(at) < size) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - static_cast<std::uint64_t>(at), 1u << 30));
+        const ssize_t n = ::sendfile(m_fd, fd, &at, want);
+        if (n > 0) continue;
+        if (n == 0) return false;  // the file ended early
+        if (errno == EINTR) continue;
+        if ((errno == EINVAL || errno == ENOSYS) && at == 0) break;
+        m_failed = true;
+        return true;
+    }
+    for (std::uint64_t done = static_cast<std::uint64_t>(at); done < size && !m_failed;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_capacity, size - done));
+        m_buffer.resize(want);
+        const ssize_t n = ::pread(fd, m_buffer.data(), want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_buffer.clear();
+            return false;
+        }
+        m_buffer.resize(static_cast<std::size_t>(n));
+        done += static_cast<std::uint64_t>(n);
+        Flush();
+    }
+    return true;
+}
+
 SpillFile::~SpillFile() {
     if (m_fd >= 0) ::close(m_fd);
 }
@@ -97,27 +130,7 @@ void SpillFile::Flush() {
 
 void SpillFile::CopyTo(OutStream& out) {
     Flush();
-    if (Failed()) return;
-    constexpr std::size_t kChunk = OutStream::kDefaultCapacity;
-    std::string& buffer = out.Buffer();
-    for (std::uint64_t at = 0; at < m_size && !out.Failed();) {
-        const std::size_t old = buffer.size();
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, m_size - at));
-        buffer.resize(old + want);
-        const ssize_t n = ::pread(m_fd, buffer.data() + old, want, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) {
-            buffer.resize(old);
-            continue;
-        }
-        if (n <= 0) {
-            buffer.resize(old);
-            Fail("lesen", n < 0 ? errno : EIO);
-            return;
-        }
-        buffer.resize(old + static_cast<std::size_t>(n));
-        at += static_cast<std::uint64_t>(n);
-        out.Commit();
-    }
+    if (!Failed() && !out.CopyFrom(m_fd, m_size)) Fail("lesen", errno ? errno : EIO);
 }
 
 void SpillFile::Reset() {

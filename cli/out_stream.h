@@ -29,6 +29,8 @@ public:
     }
     /// Hands everything buffered to the descriptor. False once any write has failed.
     bool Flush();
+    /// Appends the first `size` bytes of the file `fd`; false when they could not be read.
+    bool CopyFrom(int fd, std::uint64_t size);
     bool Failed() const { return m_failed; }
 
     static constexpr std::size_t kDefaultCapacity = 1 << 20;

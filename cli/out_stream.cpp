@@ -109,7 +109,7 @@ bool SpillFile::Open() {
         if (m_fd >= 0) ::unlink(path.c_str());
     }
     if (m_fd < 0) {
-        Fail("anlegen", errno);
+        Fail("angelegt", errno);
         return false;
     }
     m_buffer.reserve(OutStream::kDefaultCapacity + OutStream::kDefaultCapacity / 4);
@@ -122,7 +122,7 @@ void SpillFile::Flush() {
         return;
     }
     if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size(), static_cast<off_t>(m_size)))
-        Fail("schreiben", errno);
+        Fail("geschrieben", errno);
     else
         m_size += m_buffer.size();
     m_buffer.clear();
@@ -130,19 +130,19 @@ void SpillFile::Flush() {
 
 void SpillFile::CopyTo(OutStream& out) {
     Flush();
-    if (!Failed() && !out.CopyFrom(m_fd, m_size)) Fail("lesen", errno ? errno : EIO);
+    if (!Failed() && !out.CopyFrom(m_fd, m_size)) Fail("gelesen", errno ? errno : EIO);
 }
 
 void SpillFile::Reset() {
     m_buffer.clear();
     m_size = 0;
-    if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) Fail("leeren", errno);
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) != 0) Fail("geleert", errno);
 }
 
 void SpillFile::Fail(std::string_view what, int err) {
     if (Failed()) return;
-    m_failure = "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in " + m_dir + " nicht zu " +
-                std::string(what) + " (" + Reason(err) + ")";
+    m_failure = "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in " + m_dir + " konnte nicht " +
+                std::string(what) + " werden (" + Reason(err) + ")";
 }
 
 }  // namespace rk::cli

@@ -41,10 +41,11 @@ std::string Quote(const std::string& s) {
     return q;
 }
 
-/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full").
-Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "") {
+/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full"), `env` sets variables
+/// (e.g. "TMPDIR=/x").
+Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "", const std::string& env = "") {
     test::TempFile errFile("");
-    std::string cmd = Quote(RKCHECK_PATH);
+    std::string cmd = env + " " + Quote(RKCHECK_PATH);
     for (const auto& a : args) cmd += " " + Quote(a);
     cmd += " 2>" + Quote(errFile.Path()) + " " + redirect;
     Result r;
@@ -346,6 +347,13 @@ TEST(rkcheck, unwritable_output_exits_74) {
         EXPECT_EQ(r.status, 74) << format;
         EXPECT_EQ(r.err, "Fehler beim Schreiben der Ausgabe\n") << format;
     }
+    // JSON without a place for its temporary files.
+    const Result tmp = Rkcheck(Std({"--format", "json"}, f.Path()), "", "TMPDIR=/nonexistent/tmp");
+    EXPECT_EQ(tmp.status, 74);
+    EXPECT_EQ(tmp.out, "");
+    EXPECT_EQ(tmp.err,
+              "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in /nonexistent/tmp konnte nicht "
+              "angelegt werden (Verzeichnis fehlt)\n");
     // The reason a file cannot be read comes first, the failed output decides the status.
     const Result r = Rkcheck(Std({"--format", "json"}, "/nonexistent/x.txt"), ">/dev/full");
     EXPECT_EQ(r.status, 74);

@@ -209,8 +209,8 @@ TEST(writers, json_without_a_temporary_folder_says_so) {
         ::unsetenv("TMPDIR");
     EXPECT_TRUE(writer->Failed());
     EXPECT_EQ(writer->Failure(),
-              "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in /nonexistent/tmp nicht zu anlegen "
-              "(Verzeichnis fehlt)");
+              "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in /nonexistent/tmp konnte nicht "
+              "angelegt werden (Verzeichnis fehlt)");
 }
 
 TEST(writers, sarif_results_carry_rule_place_and_fingerprint) {

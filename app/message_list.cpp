@@ -120,8 +120,8 @@ void MessageListView::ShowNewLines() {
     scrollToBottom();
 }
 
-void WindowMessageLog::Append(std::string_view line) {
-    MessageStore::Append(line);
+void WindowMessageLog::Add(const Finding& finding) {
+    MessageStore::Add(finding);
     if (m_batch && BatchDue()) m_batch();
 }
 

@@ -6,7 +6,6 @@
 #include "cli/command_line.h"
 #include "cli/out_stream.h"
 #include "cli/writer_log.h"
-#include "platform/message_box.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
 #endif
@@ -25,32 +24,6 @@ int Fail(std::string_view text, int code) {
     return code;
 }
 
-// Until the run hands over findings: the finding behind a finished message line.
-class LineLog : public rk::MessageLog {
-public:
-    explicit LineLog(rk::cli::WriterLog& log) : m_log(log) {}
-    void Append(std::string_view line) override {
-        rk::Finding f;
-        f.text = line;
-        std::size_t at = 0;
-        while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
-        for (int chars = 0; at < line.size() && chars < 7; ++chars) do
-                ++at;
-            while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80);
-        const std::string_view code = line.substr(std::min(at, line.size()), 3);
-        for (const rk::MessageDef& def : rk::AllMessages())
-            if (def.code == code) {
-                f.def = &def;
-                break;
-            }
-        m_log.Add(f);
-    }
-    void Clear() override {}
-
-private:
-    rk::cli::WriterLog& m_log;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,19 +41,11 @@ int main(int argc, char** argv) {
     run.m_strArztname = options.name;
     run.m_strOrt = options.ort;
 
-    // Message boxes of the run (a file that cannot be opened) go to stderr.
-    std::string boxText;
-    rk::ScopedMessageBoxHandler boxes([&](std::string_view text, rk::MsgButtons buttons) {
-        boxText = text;
-        return rk::MessageBoxToStderr(text, buttons);
-    });
-
     rk::cli::OutStream out(STDOUT_FILENO);
     const auto writer = rk::cli::MakeWriter(options.format, out, RK_VERSION);
     rk::MessageStore store;  // every line again, for the reports
     rk::cli::WriterLog log(*writer, options.selection, options.reportsDir.empty() ? nullptr : &store);
-    LineLog lines(log);
-    run.SetMessageLog(&lines);
+    run.SetMessageLog(&log);
 
     log.BeginFile(options.file);
     try {
@@ -88,12 +53,8 @@ int main(int argc, char** argv) {
     } catch (const rk::cli::OutputFailed&) {
         return Fail(writer->Failure(), kOutputFailed);
     }
-    rk::RunOutcome outcome;
-    outcome.result = run.m_bOeffnenFehler ? rk::RunResult::NotRead
-                     : run.m_bFehler      ? rk::RunResult::Errors
-                     : run.m_bWarnungen   ? rk::RunResult::Warnings
-                                          : rk::RunResult::Ok;
-    if (run.m_bOeffnenFehler) outcome.message = boxText;
+    const rk::RunOutcome outcome = run.Outcome();
+    if (!outcome.Checked()) Fail(outcome.message, kNotChecked);  // the reason, in every format
     log.EndFile(run, outcome);
     writer->Finish();
     if (writer->Failed()) return Fail(writer->Failure(), kOutputFailed);

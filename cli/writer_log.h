@@ -21,7 +21,7 @@ struct Selection {
 /// Thrown out of the run when a write has failed: there is no point in checking further.
 struct OutputFailed {};
 
-class WriterLog {
+class WriterLog : public MessageLog {
 public:
     /// `also` receives every finding too (the reports read it), chosen or not.
     WriterLog(FindingWriter& writer, const Selection& selection, MessageLog* also = nullptr)
@@ -31,13 +31,16 @@ public:
         m_counts.Clear();
         m_writer.BeginFile(path);
     }
-    void Add(const Finding& finding) {
+    void Add(const Finding& finding) override {
         const std::uint64_t n = m_counts.Add(finding.code());
         if (Chosen(finding, n)) {
             m_writer.Add(finding);
             if (m_writer.Failed()) throw OutputFailed{};
         }
-        if (m_also) m_also->Append(finding.text);
+        if (m_also) m_also->Add(finding);
+    }
+    void Clear() override {
+        if (m_also) m_also->Clear();
     }
     void EndFile(const CheckRun& run, const RunOutcome& outcome) { m_writer.EndFile({run, outcome, m_counts}); }
     const CodeCounts& Counts() const { return m_counts; }

@@ -281,7 +281,8 @@ PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env) { return std::excha
 PrintEnvironment* GetPrintEnvironment() { return g_environment; }
 
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env) {
-    if (data.run.m_bOeffnenFehler) return true;
+    const RunResult result = data.run.Outcome().result;
+    if (result == RunResult::NotRead) return true;
 
     const DeviceOpener printer = [&env] { return env.OpenDefaultPrinter(); };
     bool ok = true;
@@ -299,7 +300,7 @@ bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env)
     auto controlList = [&](const DeviceOpener& open, bool) { return PrintControlList(data, open); };
     auto positions = [&](const DeviceOpener& open, bool dialog) { return PrintPositionStatement(data, open, dialog); };
 
-    if (data.run.m_bFehler || data.run.m_bWarnungen) {
+    if (result == RunResult::Errors || result == RunResult::Warnings) {
         if (automatic ||
             ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok)
             deliver(errorProtocol, "Fehlerhinweise als PDF-Datei speichern", kDocFehler);

@@ -291,6 +291,29 @@ TEST(rkcheck, every_format_shows_every_finding) {
     }
 }
 
+TEST(rkcheck, gcc_and_csv_place_each_finding_in_the_file) {
+    test::TempFile f(Faulty().Text());
+    const std::string& p = f.Path();
+    const std::string w21 = " W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!";
+    EXPECT_EQ(Rkcheck(Std({"--format", "gcc"}, p)).out,
+              p + ":1:90: warning: 00001       W25 DVR-Nr. ist nicht numerisch, sondern: Ä;\"x    [W25]\n" +  //
+                  p + ":2:63: warning: 00002 00001" + w21 + " [W21]\n" +                                      //
+                  p + ":4:63: warning: 00004 00002" + w21 + " [W21]\n" +                                      //
+                  p + ":6:63: warning: 00006 00003" + w21 + " [W21]\n" +                                      //
+                  p + ":7:1: error: 00008 00003 F40 Satzart 99 (Summen-Daten) fehlt! [F40]\n");
+    const std::string row = ";Warnung;Vorname Versicherter;63;15;;";
+    EXPECT_EQ(Rkcheck(Std({"--format", "csv"}, p)).out,
+              "\xEF\xBB\xBF"
+              "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n" +
+                  p +
+                  ";1;1;;W25;Warnung;DVR-Nr.;90;7;\"Ä;\"\"x   \";\"00001       W25 DVR-Nr. ist nicht numerisch, "
+                  "sondern: Ä;\"\"x   \"\r\n" +
+                  p + ";2;2;00001;W21" + row + "00002 00001" + w21 + "\r\n" +  //
+                  p + ";4;4;00002;W21" + row + "00004 00002" + w21 + "\r\n" +  //
+                  p + ";6;6;00003;W21" + row + "00006 00003" + w21 + "\r\n" +  //
+                  p + ";7;8;00003;F40;Fehler;;;;;00008 00003 F40 Satzart 99 (Summen-Daten) fehlt!\r\n");
+}
+
 TEST(rkcheck, noise_control_changes_what_is_printed_never_counts_or_status) {
     test::TempFile f(Faulty().Text());
     const auto all = nlohmann::json::parse(Rkcheck(Std({"--format", "json"}, f.Path())).out);

@@ -5,6 +5,9 @@
 #include "cli/json_text.h"
 #include "cli/out_stream.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rk::cli {
 namespace {
 
@@ -12,9 +15,32 @@ constexpr std::string_view kHeader =
     "\xEF\xBB\xBF"
     "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n";
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+
+// Whether one of the 8 bytes of `word` is `byte` (the classic test for a zero byte after xor).
+constexpr bool HasByte(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// Eight bytes at a time: texts are long and seldom need quotes.
+bool NeedsQuotes(std::string_view text) {
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (HasByte(word, ';') || HasByte(word, '"') || HasByte(word, '\r') || HasByte(word, '\n')) return true;
+    }
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    }
+    return false;
+}
+
 // A field in quotes when it holds the separator, a quote or a line end; quotes doubled.
 void AppendField(std::string& out, std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) {
+    if (!NeedsQuotes(text)) {
         out.append(text);
         return;
     }

@@ -1,6 +1,8 @@
 #include "cli/json_text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace rk::cli {
 namespace {
@@ -13,6 +15,20 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 bool Continuation(const char* p) { return (static_cast<unsigned char>(*p) & 0xC0) == 0x80; }
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = kOnes << 7;
+
+// Whether any of the 8 bytes of `word` needs a look: a control character, a quote, a
+// backslash, or a byte of a multibyte sequence.
+constexpr bool NeedsLook(std::uint64_t word) {
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word;
+    const std::uint64_t isQuote = (quote - kOnes) & ~quote;
+    const std::uint64_t isBackslash = (backslash - kOnes) & ~backslash;
+    return ((word | below20 | isQuote | isBackslash) & kHigh) != 0;
+}
 
 }  // namespace
 
@@ -45,6 +61,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
     const char* const end = p + text.size();
     while (p < end) {
         const char* run = p;
+        for (std::uint64_t word; end - p >= 8; p += 8) {
+            std::memcpy(&word, p, 8);
+            if (NeedsLook(word)) break;
+        }
         while (p < end && kPlain[static_cast<unsigned char>(*p)]) ++p;
         out.append(run, p);
         if (p == end) break;

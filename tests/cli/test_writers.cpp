@@ -312,6 +312,11 @@ TEST(json_text, strings_are_escaped_and_always_valid_utf8) {
         std::string in, out;
     } cases[] = {
         {"plain", "\"plain\""},
+        // Long enough to be read eight bytes at a time, with the odd byte in every place.
+        {"0123456789abcdef\"0123456\\", R"("0123456789abcdef\"0123456\\")"},
+        {"01234567\x1f"
+         "89abcdefäöü€0123456789",
+         "\"01234567\\u001f89abcdefäöü€0123456789\""},
         {"a\"b\\c/", R"("a\"b\\c/")"},
         {std::string("\0\x1f\t\n\r\b\f\x7f", 8), R"("\u0000\u001f\t\n\r\b\f)"
                                                  "\x7f\""},

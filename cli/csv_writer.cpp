@@ -104,6 +104,7 @@ private:
     void WriteHeader() {
         if (m_headerDone) return;
         m_out.Write(kHeader);
+        m_out.Flush();  // an output that takes nothing shows now, before the check
         m_headerDone = true;
     }
 

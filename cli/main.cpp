@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     run.SetMessageLog(&log);
 
     log.BeginFile(options.file);
+    if (writer->Failed()) return Fail(writer->Failure(), kOutputFailed);
     try {
         run.RunCheck();
     } catch (const rk::cli::OutputFailed&) {

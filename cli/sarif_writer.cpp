@@ -194,7 +194,7 @@ private:
             i = j;
         }
         b += "\n]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[";
-        m_out.Commit();
+        m_out.Flush();  // an output that takes nothing shows now, before the check
     }
 
     OutStream& m_out;

@@ -55,9 +55,9 @@ void AppendField(std::string& out, std::string_view text) {
     out += '"';
 }
 
-class CsvWriter : public FindingWriter {
+class CsvWriter : public StreamWriter {
 public:
-    explicit CsvWriter(OutStream& out) : m_out(out) {}
+    using StreamWriter::StreamWriter;
 
     void BeginFile(std::string_view path) override {
         WriteHeader();
@@ -92,13 +92,10 @@ public:
         b.append("\r\n");
         m_out.Commit();
     }
-    void EndFile(const FileResult&) override {}
     void Finish() override {
         WriteHeader();  // a run without any file still gives a table
-        m_out.Flush();
+        StreamWriter::Finish();
     }
-    bool Failed() const override { return m_out.Failed(); }
-    std::string Failure() const override { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
 
 private:
     void WriteHeader() {
@@ -108,7 +105,6 @@ private:
         m_headerDone = true;
     }
 
-    OutStream& m_out;
     std::string m_path;  // as a field of the table
     bool m_headerDone = false;
 };

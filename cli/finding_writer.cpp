@@ -1,6 +1,12 @@
 #include "cli/finding_writer.h"
 
+#include "cli/out_stream.h"
+
 namespace rk::cli {
+
+void StreamWriter::Finish() { m_out.Flush(); }
+bool StreamWriter::Failed() const { return m_out.Failed(); }
+std::string StreamWriter::Failure() const { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
 
 std::optional<Format> ParseFormat(std::string_view word) {
     if (word == "text") return Format::Text;

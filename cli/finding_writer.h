@@ -77,6 +77,21 @@ public:
     virtual std::string Failure() const = 0;
 };
 
+/// What the formats that write nothing but the stream share: the end of the document is a
+/// flush, and a failure is a failed write.
+class StreamWriter : public FindingWriter {
+public:
+    explicit StreamWriter(OutStream& out) : m_out(out) {}
+    void BeginFile(std::string_view) override {}
+    void EndFile(const FileResult&) override {}
+    void Finish() override;
+    bool Failed() const override;
+    std::string Failure() const override;
+
+protected:
+    OutStream& m_out;
+};
+
 enum class Format { Text, Json, Sarif, Gcc, Csv };
 
 /// "text", "json", "sarif", "gcc", "csv"; nothing for any other word.

@@ -10,16 +10,16 @@
 namespace rk::cli {
 namespace {
 
-class GccWriter : public FindingWriter {
+class GccWriter : public StreamWriter {
 public:
-    explicit GccWriter(OutStream& out) : m_out(out) {}
+    using StreamWriter::StreamWriter;
 
     void BeginFile(std::string_view path) override { m_path = path; }
     void Add(const Finding& finding) override {
         std::string& b = m_out.Buffer();
         b.append(m_path);
         b += ':';
-        // A finding about the whole file (an empty one has no line) points at its beginning.
+        // Both count from 1; a finding without a field points at the start of its line.
         AppendNumber(b, std::max<std::uint64_t>(finding.line, 1));
         b += ':';
         AppendNumber(b, std::max(finding.column, 1u));
@@ -30,13 +30,8 @@ public:
         b.append("]\n");
         m_out.Commit();
     }
-    void EndFile(const FileResult&) override {}
-    void Finish() override { m_out.Flush(); }
-    bool Failed() const override { return m_out.Failed(); }
-    std::string Failure() const override { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
 
 private:
-    OutStream& m_out;
     std::string m_path;
 };
 

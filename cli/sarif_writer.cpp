@@ -59,9 +59,9 @@ std::uint64_t Fingerprint(const Finding& f) {
     return h;
 }
 
-class SarifWriter : public FindingWriter {
+class SarifWriter : public StreamWriter {
 public:
-    SarifWriter(OutStream& out, std::string_view toolVersion) : m_out(out), m_version(toolVersion) {
+    SarifWriter(OutStream& out, std::string_view toolVersion) : StreamWriter(out), m_version(toolVersion) {
         m_ruleIndex.fill(-1);
     }
 
@@ -94,8 +94,7 @@ public:
         AppendJsonString(b, f.text);
         b += "},\"locations\":[{\"physicalLocation\":{";
         b += m_location;
-        // A finding about the file (an empty one has no line) points at its beginning; one
-        // without a field covers its whole line.
+        // Both count from 1; a finding without a field covers its whole line (no end column).
         b += ",\"region\":{\"startLine\":";
         AppendNumber(b, std::max<std::uint64_t>(f.line, 1));
         b += ",\"startColumn\":";
@@ -153,9 +152,6 @@ public:
         m_out.Flush();
     }
 
-    bool Failed() const override { return m_out.Failed(); }
-    std::string Failure() const override { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
-
 private:
     struct File {
         std::string uri;
@@ -197,7 +193,6 @@ private:
         m_out.Flush();  // an output that takes nothing shows now, before the check
     }
 
-    OutStream& m_out;
     std::string m_version;
     std::array<int, 200> m_ruleIndex;  // by CodeCounts::Index
     std::vector<File> m_files;

@@ -6,24 +6,16 @@
 namespace rk::cli {
 namespace {
 
-class TextWriter : public FindingWriter {
+class TextWriter : public StreamWriter {
 public:
-    explicit TextWriter(OutStream& out) : m_out(out) {}
+    using StreamWriter::StreamWriter;
 
-    void BeginFile(std::string_view) override {}
     void Add(const Finding& finding) override {
         std::string& b = m_out.Buffer();
         b.append(finding.text);
         b += '\n';
         m_out.Commit();
     }
-    void EndFile(const FileResult&) override {}
-    void Finish() override { m_out.Flush(); }
-    bool Failed() const override { return m_out.Failed(); }
-    std::string Failure() const override { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
-
-private:
-    OutStream& m_out;
 };
 
 }  // namespace

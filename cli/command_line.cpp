@@ -69,7 +69,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     app.add_option("--vnr", options.vnr, "V-Nummer des Arztes")->type_name("VNR");
     app.add_option("--name", options.name, "Name des Arztes (Listenname)")->type_name("NAME");
     app.add_option("--ort", options.ort, "Ort")->type_name("ORT");
-    app.add_option("--format", format, "Ausgabeformat (Vorgabe: text, siehe unten)")->type_name("FORMAT");
+    app.add_option("--format", format, "Ausgabeformat (Vorgabe: text, siehe unten)")
+        ->type_name("text|json|sarif|gcc|csv");
     app.add_option("--only", only, "nur die Fehler oder nur die Warnungen ausgeben*")->type_name("errors|warnings");
     app.add_option("--max-per-code", maxPerCode, "höchstens N Meldungen je Code ausgeben*")->type_name("N");
 #ifdef RKCHECK_WITH_REPORTS

@@ -3,6 +3,7 @@
 
 #include "app/desktop.h"
 #include "app/pruef_app.h"
+#include "platform/atomic_file.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv) {
     // The program's own arguments are positional; Qt gets none of them to interpret.
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Ended by a signal, rk leaves no temporary file; the error file then says "F".
+    rk::InstallTempFileCleanup();
     rk::PrepareDisplay();
     rk::QuietOffscreenNotes();
 
@@ -22,7 +25,8 @@ int main(int argc, char** argv) {
     const bool ohneAnzeige = rk::RunsWithoutDisplay();
     QApplication::setApplicationName(QStringLiteral("rk"));
     QApplication::setApplicationVersion(QStringLiteral(RK_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/rk/rk.png")));
+    QApplication::setWindowIcon(rk::ProgramIcon());
+    rk::InstallGermanTranslations();
     QApplication::setDesktopFileName(QStringLiteral("rk"));
     // Without a display every box goes to stderr with its default answer (the seam's default).
     if (!ohneAnzeige) rk::InstallWindowMessageBoxes();

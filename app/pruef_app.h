@@ -5,9 +5,9 @@
 #include "app/parameter_file.h"
 #include "print/reports.h"
 
-#include <functional>
-
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rk {
@@ -35,8 +35,10 @@ public:
     /// No display: the window runs on the offscreen platform, where nobody can answer it.
     bool m_bOhneAnzeige = false;
 
-    /// The print step of the main window; rk::PrintReports when empty (tests replace it).
-    std::function<void(const ReportData& report, bool automatic)> m_printReports;
+    /// Where the main window prints: the printers of the system unless another environment is
+    /// set (tests); the app does not own one that is set.
+    PrintEnvironment& GetPrintEnvironment();
+    void SetPrintEnvironment(PrintEnvironment* env) { m_pPrintEnvironment = env; }
 
     /// InitInstance, then ExitInstance; returns the exit status of the program.
     int Run(const std::vector<std::string>& args);
@@ -56,7 +58,16 @@ public:
     bool WriteStatusFile();
 
 private:
+    /// Both names lead to the same file (also through links, or as two names of one file).
+    static bool SameFile(const std::string& a, const std::string& b);
+    /// No file of that name yet, or a regular one (not a pipe or a device).
+    static bool IsReplaceable(const std::string& path);
+    bool WriteStatusWord(std::string_view word, int* error);
+
     int m_nExitCode = 0;
+    bool m_bFehlerdateiAbgelehnt = false;  // the error file is the billing file: never written
+    PrintEnvironment* m_pPrintEnvironment = nullptr;
+    std::unique_ptr<PrintEnvironment> m_systemPrinters;
 };
 
 }  // namespace rk

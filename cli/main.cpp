@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/out_stream.h"
 #include "cli/writer_log.h"
+#include "platform/atomic_file.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
 #endif
@@ -27,6 +28,8 @@ int Fail(std::string_view text, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interrupted, the program leaves no half-written report behind.
+    rk::InstallTempFileCleanup();
     rk::cli::Options options;
     if (const auto status = rk::cli::ParseCommandLine(argc, argv, options)) return *status;
     if (auto m = rk::CheckHvNrInput(options.hv); !m.empty()) return Fail(m, kUsage);

@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = Save(Icon(256), dir + QStringLiteral("/rk.png"));
-    ok = Save(Icon(32), dir + QStringLiteral("/rk-32.png")) && ok;
+    // Each size drawn for itself, so that small icons stay sharp where window managers show them.
+    for (int size : {16, 24, 32, 48, 64, 128})
+        ok = Save(Icon(size), dir + QStringLiteral("/rk-%1.png").arg(size)) && ok;
     // 261 x 60 dialog units at twice the usual scale.
     ok = Save(Banner(784, 196), dir + QStringLiteral("/banner.png")) && ok;
     return ok ? 0 : 1;

@@ -91,13 +91,10 @@ std::size_t CheckRun::BaseOf(std::string_view cut, const FieldDef& f) const {
     return at >= f.offset ? at - f.offset : 0;
 }
 
-void CheckRun::Prepare(PreparedFinding& p, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
-                       std::size_t base) const {
-    // Only the placeholders up to the voucher number and the value are noted.
-    std::array<Placed, 8> placed{};
-    const auto noted = static_cast<std::size_t>(std::max(def.value.last + 1, def.voucher ? 2 : 0));
-    out.clear();
-    AppendFormat(out, def.format, args, std::span(placed).first(noted));
+std::string_view CheckRun::Prepare(PreparedFinding& p, const MessageDef& def, std::initializer_list<FmtArg> args,
+                                   std::size_t base) {
+    std::array<Placed, FormatPlan::kMaxFields> placed{};
+    const std::string_view text = m_line.Fill(def.plan, def.format, args, placed);
 
     p.def = &def;
     p.line = m_place.line;
@@ -117,14 +114,15 @@ void CheckRun::Prepare(PreparedFinding& p, std::string& out, const MessageDef& d
     } else {
         p.column = p.length = 0;
     }
+    return text;
 }
 
 void CheckRun::Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base) {
     if (def.IsWarning()) m_bWarnungen = true;
     if (!m_pList) return;
     PreparedFinding p;
-    Prepare(p, m_msgBuf, def, args, base);
-    m_pList->Add(p.With(m_msgBuf));
+    const std::string_view text = Prepare(p, def, args, base);
+    m_pList->Add(p.With(text));
 }
 
 }  // namespace rk

@@ -214,9 +214,10 @@ private:
     bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
     [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
-    /// Fills `def` with `args` into `out` and places the finding in the record being examined.
-    void Prepare(PreparedFinding& finding, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
-                 std::size_t base = 0) const;
+    /// Fills `def` with `args` and places the finding in the record being examined; returns the
+    /// line (valid until the next one is made).
+    std::string_view Prepare(PreparedFinding& finding, const MessageDef& def, std::initializer_list<FmtArg> args,
+                             std::size_t base = 0);
     /// Where `slot`, a part of m_strZeile, begins in it (0 for a text of its own).
     std::size_t SlotBase(std::string_view slot) const;
     /// Where the part of m_strZeile begins that `cut` was cut from as field `f`. An empty cut (the
@@ -229,7 +230,7 @@ private:
     std::string m_vt;                           // carrier code of the current insured person
     std::string m_adressKz;                     // address mark of the last record 06
     std::string m_satzschluessel;               // the first 15 characters of the doctor record
-    std::string m_msgBuf;                       // reused for every message
+    LineScratch m_line;                         // where every message line is made
     ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
     std::string m_strFailure;                   // and the message that says so
 };

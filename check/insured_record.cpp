@@ -193,8 +193,9 @@ inline bool CheckRun::CheckInsuredSvNumber(const InsuredFields& f, bool okSoFar)
     if (okSoFar && !Equals(f.vt, "93") && !Equals(f.vt, "94") &&
         !(Equals(f.vt, "19") && codes::kKategorien60bis99.Contains(f.kategorie)) && !CheckSvNumber(f.svnr, 1)) {
         [&]() __attribute__((noinline, cold)) {
-            Prepare(m_pending, m_strPendingMsg, msg::W18,
-                    {m_nZeile, Raw(f.schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+            m_strPendingMsg.assign(
+                Prepare(m_pending, msg::W18,
+                        {m_nZeile, Raw(f.schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)}));
         }
         ();
     }

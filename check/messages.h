@@ -7,6 +7,7 @@
 // or five blanks, and puts its code at column 12 of the finished line.
 
 #include "check/fields.h"
+#include "check/format.h"
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,7 @@ struct MessageDef {
     Whole whole = Whole::None;        // the whole record, voucher or file it is about
     Shown value;                      // where the line shows the offending value
     bool voucher = false;             // the line shows the voucher number (placeholder 1), not blanks
+    FormatPlan plan;                  // the format in pieces, for filling it
 
     constexpr bool IsWarning() const { return !code.empty() && code[0] == 'W'; }
 };
@@ -61,7 +63,7 @@ enum class Id : std::uint16_t {
 
 constexpr MessageDef Entry(std::string_view code, About about, Shown value, std::string_view format,
                            std::string_view meaning) {
-    return {code, format, meaning, about.field, about.whole, value, format.starts_with("%05d %s")};
+    return {code, format, meaning, about.field, about.whole, value, format.starts_with("%05d %s"), PlanFormat(format)};
 }
 
 /// The entries in the order of the list.

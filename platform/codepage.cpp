@@ -74,7 +74,31 @@ void AppendWith(const Utf8Seq (&table)[256], std::string& out, std::string_view 
     }
 }
 
+char* WriteWith(const Utf8Seq (&table)[256], char* out, std::string_view in) {
+    const char* p = in.data();
+    const std::size_t n = in.size();
+    if (IsAscii(in)) {
+        std::memcpy(out, p, n);
+        return out + n;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else {
+            // Four bytes copied, as many kept: the room of the last one covers the rest.
+            const Utf8Seq& s = table[c];
+            std::memcpy(out, s.bytes, sizeof s.bytes);
+            out += s.len;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+char* WriteCp850AsUtf8(char* out, std::string_view cp850) { return WriteWith(kCp850, out, cp850); }
+char* WriteCp1252AsUtf8(char* out, std::string_view cp1252) { return WriteWith(kCp1252, out, cp1252); }
 
 void AppendCp850AsUtf8(std::string& out, std::string_view cp850) { AppendWith(kCp850, out, cp850); }
 void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252) { AppendWith(kCp1252, out, cp1252); }

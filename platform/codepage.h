@@ -13,6 +13,11 @@ void AppendCp850AsUtf8(std::string& out, std::string_view cp850);
 /// Appends the UTF-8 form of Windows-1252 text to `out`.
 void AppendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 
+/// Write the UTF-8 form of the text to `out`, which has room for three bytes per byte of the
+/// text and one more; return the end of what was written. For lines made in place.
+char* WriteCp850AsUtf8(char* out, std::string_view cp850);
+char* WriteCp1252AsUtf8(char* out, std::string_view cp1252);
+
 /// Replaces `out` with the UTF-8 form of CP850 text (reuses the capacity of `out`).
 void AssignCp850AsUtf8(std::string& out, std::string_view cp850);
 

@@ -5,6 +5,7 @@
 #include "check/fields.h"
 #include "check/text.h"
 #include "platform/codepage.h"
+#include "platform/failure_text.h"
 #include "platform/line_reader.h"
 
 namespace rk {
@@ -85,7 +86,7 @@ bool CheckRun::RunCheck() {
         // threads of their own share nothing.
         m_bOeffnenFehler = m_bFehler = true;
         m_failure = FailureOf(opened);
-        m_strFailure = "Fehler beim Öffnen von " + m_strDatei;
+        m_strFailure = "Fehler beim Öffnen von " + m_strDatei + ": " + ReadErrorText(reader.Error());
         return false;
     }
 
@@ -169,13 +170,14 @@ bool CheckRun::RunCheck() {
         ++m_nZeile;
     }
 
-    if (reader.ReadFailed()) {
-        // A file that cannot be read to its end has not been checked: say so, and report it
-        // like a file that could not be opened rather than as a finished run.
+    if (reader.ReadFailed() || reader.Changed()) {
+        // A file that cannot be read to its end, or that another program changed meanwhile, has
+        // not been checked: say so, and report it like a file that could not be opened rather
+        // than as a finished run.
         reader.Close();
         m_bOeffnenFehler = m_bFehler = true;
-        m_failure = ReadFailure::ReadError;
-        m_strFailure = "Fehler beim Lesen von " + m_strDatei;
+        m_failure = reader.Changed() ? ReadFailure::Changed : ReadFailure::ReadError;
+        m_strFailure = "Fehler beim Lesen von " + m_strDatei + ": " + ReadErrorText(reader.Error());
         return false;
     }
     reader.Close();

@@ -11,7 +11,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,6 +23,23 @@ enum ExitCode { kOk = 0, kWarnings = 1, kErrors = 2, kNotChecked = 3, kOutputFai
 int Fail(std::string_view text, int code) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     return code;
+}
+
+// The output is lost from the first write that fails (a full disk, a reader that went away):
+// reading on would only cost time.
+[[noreturn]] void EndOnOutputFailure(int error) {
+    Fail(rk::cli::OutputFailureText(error), kOutputFailed);
+    std::exit(kOutputFailed);
+}
+
+// Prints the help or the version, which must arrive as any output.
+int Print(const CLI::App& app, const CLI::Error& e) {
+    errno = 0;
+    const int status = app.exit(e);
+    const int failedInside = std::ferror(stdout) ? errno : 0;  // CLI11 flushes itself
+    const int error = rk::cli::FlushStandardOutput();
+    if (error == 0) return status;
+    return Fail(rk::cli::OutputFailureText(failedInside != 0 ? failedInside : error), kOutputFailed);
 }
 
 // Hands every finding to two logs: the output and the store the reports read.
@@ -70,9 +89,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return Print(app, e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return Print(app, e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return kUsage;
@@ -80,6 +99,9 @@ int main(int argc, char** argv) {
 
     if (auto m = rk::CheckHvNrInput(hv); !m.empty()) return Fail(m, kUsage);
     if (auto m = rk::CheckQuartalInput(quarter); !m.empty()) return Fail(m, kUsage);
+    if (file.empty()) return Fail("Bitte zuerst Dateiname angeben!", kUsage);
+    if (app.count("--reports") > 0 && reportsDir.empty())
+        return Fail("Bitte zuerst Verzeichnis für --reports angeben!", kUsage);
 
     rk::CheckRun run;
     run.m_strDatei = file;
@@ -90,7 +112,7 @@ int main(int argc, char** argv) {
     run.m_strArztname = name;
     run.m_strOrt = ort;
 
-    bool outputFailed = false;
+    int outputError = 0;     // errno of the first write to stdout that failed
     rk::MessageStore store;  // the lines again for JSON and the reports
     // A file that could not be read: the reason goes to stderr before any output.
     const auto tellFailure = [&run] {
@@ -101,20 +123,22 @@ int main(int argc, char** argv) {
         run.RunCheck();
         tellFailure();
         const rk::RunOutcome outcome = run.Outcome();
-        const std::string json = rk::cli::RunToJson(run, store, outcome.Checked() ? std::string() : outcome.message);
-        outputFailed =
-            std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
+        std::string json = rk::cli::RunToJson(run, store, outcome.Checked() ? std::string() : outcome.message);
+        if (rk::cli::IsTerminal(stdout)) json = rk::cli::JsonVisible(json);
+        json += '\n';
+        errno = 0;
+        if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size()) outputError = errno != 0 ? errno : EIO;
     } else {
-        rk::cli::StreamLog log(stdout);
+        rk::cli::StreamLog log(stdout, EndOnOutputFailure);
         TeeLog tee(log, store);
         run.SetMessageLog(reportsDir.empty() ? static_cast<rk::MessageLog*>(&log) : &tee);
         run.RunCheck();
         tellFailure();
         log.Flush();
-        outputFailed = log.Failed();
+        outputError = log.Error();
     }
-    if (std::fflush(stdout) != 0) outputFailed = true;
-    if (outputFailed) return Fail("Fehler beim Schreiben der Ausgabe", kOutputFailed);
+    if (outputError == 0) outputError = rk::cli::FlushStandardOutput();
+    if (outputError != 0) return Fail(rk::cli::OutputFailureText(outputError), kOutputFailed);
 
 #ifdef RKCHECK_WITH_REPORTS
     // The reports as the automatic mode prints them, with the doctor block of a command-line start.

@@ -1,14 +1,37 @@
 #include "output.h"
 
+#include "platform/failure_text.h"
+
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <iostream>
 
 namespace rk::cli {
 
+StreamLog::StreamLog(std::FILE* out, FailureHandler onFailure)
+    : m_out(out), m_onFailure(onFailure), m_terminal(IsTerminal(out)) {
+    m_buffer.reserve(kBufferSize);
+}
+
 void StreamLog::Flush() {
     if (m_buffer.empty()) return;
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size()) m_failed = true;
+    errno = 0;
+    const bool written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) == m_buffer.size();
     m_buffer.clear();
+    if (written || m_error != 0) return;
+    m_error = errno != 0 ? errno : EIO;
+    if (m_onFailure) m_onFailure(m_error);
 }
+
+int FlushStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
+    return failed ? (errno != 0 ? errno : EIO) : 0;
+}
+
+std::string OutputFailureText(int error) { return "Fehler beim Schreiben der Ausgabe: " + WriteErrorText(error); }
 
 std::string_view ResultWord(const CheckRun& run) { return rk::ResultWord(run.Outcome().result); }
 

@@ -86,7 +86,7 @@ bool CheckRun::RunCheck() {
         // threads of their own share nothing.
         m_bOeffnenFehler = m_bFehler = true;
         m_failure = FailureOf(opened);
-        m_strFailure = "Fehler beim Öffnen von " + m_strDatei + ": " + ReadErrorText(reader.Error());
+        m_strFailure = ReadFailureText("Fehler beim Öffnen von ", m_strDatei, reader.Error());
         return false;
     }
 
@@ -177,7 +177,7 @@ bool CheckRun::RunCheck() {
         reader.Close();
         m_bOeffnenFehler = m_bFehler = true;
         m_failure = reader.Changed() ? ReadFailure::Changed : ReadFailure::ReadError;
-        m_strFailure = "Fehler beim Lesen von " + m_strDatei + ": " + ReadErrorText(reader.Error());
+        m_strFailure = ReadFailureText("Fehler beim Lesen von ", m_strDatei, reader.Error());
         return false;
     }
     reader.Close();

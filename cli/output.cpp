@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -16,8 +17,20 @@ StreamLog::StreamLog(std::FILE* out, FailureHandler onFailure)
 
 void StreamLog::Flush() {
     if (m_buffer.empty()) return;
+    std::string_view out = m_buffer;
+    if (m_terminal) {
+        // Line by line: the line feeds between the messages stay what they are.
+        m_visible.clear();
+        for (std::size_t begin = 0; begin < m_buffer.size();) {
+            const std::size_t end = std::min(m_buffer.find('\n', begin), m_buffer.size());
+            AppendVisible(m_visible, std::string_view(m_buffer).substr(begin, end - begin));
+            m_visible += '\n';
+            begin = end + 1;
+        }
+        out = m_visible;
+    }
     errno = 0;
-    const bool written = std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) == m_buffer.size();
+    const bool written = std::fwrite(out.data(), 1, out.size(), m_out) == out.size();
     m_buffer.clear();
     if (written || m_error != 0) return;
     m_error = errno != 0 ? errno : EIO;

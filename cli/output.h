@@ -12,7 +12,7 @@ namespace rk::cli {
 
 /// Streams the message line of every finding to a FILE* as it is added, through a large buffer,
 /// so that a run with millions of messages needs no memory for them. On a terminal the control
-/// characters of the lines are shown as text (cli/terminal.h).
+/// characters of the lines are shown as text (cli/terminal.h) as the buffer goes out.
 class StreamLog : public MessageLog {
 public:
     /// Called with the errno of the first write that fails; the output is lost from there on,
@@ -25,10 +25,7 @@ public:
     StreamLog& operator=(const StreamLog&) = delete;
 
     void Add(const Finding& finding) override {
-        if (m_terminal)
-            AppendVisible(m_buffer, finding.text);
-        else
-            m_buffer.append(finding.text);
+        m_buffer.append(finding.text);
         m_buffer += '\n';
         if (m_buffer.size() >= kBufferSize) Flush();
     }
@@ -43,6 +40,7 @@ private:
     FailureHandler m_onFailure;
     bool m_terminal;
     std::string m_buffer;
+    std::string m_visible;  // the buffer as a terminal is shown it
     int m_error = 0;
 };
 

@@ -61,4 +61,10 @@ std::string ReadErrorText(int error) {
     return SystemText(error);
 }
 
+std::string ReadFailureText(std::string_view what, std::string_view path, int error) {
+    std::string text(what);
+    text.append(path).append(": ").append(ReadErrorText(error));
+    return text;
+}
+
 }  // namespace rk

@@ -4,6 +4,7 @@
 // Reasons are errno values, and a few of our own for what the system has no number for.
 
 #include <string>
+#include <string_view>
 
 namespace rk {
 
@@ -17,5 +18,8 @@ std::string WriteErrorText(int error);
 
 /// Why opening or reading a file failed ("Datei nicht gefunden", "keine Berechtigung" ...).
 std::string ReadErrorText(int error);
+
+/// `what` (the message's own first words), `path`, ": " and the reason.
+std::string ReadFailureText(std::string_view what, std::string_view path, int error);
 
 }  // namespace rk

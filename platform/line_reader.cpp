@@ -84,7 +84,6 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
     m_block.resize(kBlockSize);
     m_pos = m_end = 0;
     m_eof = false;
-    m_ended = false;
     m_readFailed = false;
     m_changed = false;
     m_consumed = 0;
@@ -100,18 +99,15 @@ void LineReader::Close() {
     }
 }
 
-bool LineReader::End() {
-    if (m_ended) return false;
-    m_ended = true;
-    if (!m_regular || m_readFailed || m_fd < 0) return false;
-    // Checked once, at the end: the hot path stays as it is.
+void LineReader::NoteChanges() {
+    if (!m_regular) return;
+    // Checked once, when the end is reached: the hot path stays as it is.
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && (static_cast<std::uint64_t>(st.st_size) != m_sizeAtOpen ||
                                     st.st_mtim.tv_sec != m_modifiedSec || st.st_mtim.tv_nsec != m_modifiedNsec)) {
         m_changed = true;
         m_error = kChangedWhileRead;
     }
-    return false;
 }
 
 bool LineReader::Fill() {
@@ -128,6 +124,7 @@ bool LineReader::Fill() {
         }
         if (n == 0) {
             m_eof = true;
+            NoteChanges();
             return false;
         }
         m_end = static_cast<std::size_t>(n);
@@ -137,12 +134,13 @@ bool LineReader::Fill() {
     if (const void* z = std::memchr(m_block.data(), kCtrlZ, m_end)) {
         m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_block.data());
         m_eof = true;
+        NoteChanges();
     }
     return m_end > 0;
 }
 
 bool LineReader::Next(std::string_view& line) {
-    if (m_pos >= m_end && !Fill()) return End();  // end of file before any byte of a new line
+    if (m_pos >= m_end && !Fill()) return false;  // end of file before any byte of a new line
     ++m_lineNumber;
     m_lineOffset = m_consumed;
 

@@ -61,14 +61,13 @@ public:
 private:
     OpenResult Refuse(int fd, int error, OpenResult result);
     bool Fill();
-    bool End();
+    [[gnu::cold]] void NoteChanges();
 
     int m_fd = -1;
     std::vector<char> m_block;
     std::size_t m_pos = 0;  // next unread byte in m_block
     std::size_t m_end = 0;  // end of valid data in m_block
     bool m_eof = false;     // no more data after m_end (end of file or Ctrl-Z)
-    bool m_ended = false;   // the end has been given (and checked)
     bool m_readFailed = false;
     bool m_changed = false;
     bool m_regular = false;  // a regular file: its size and time tell whether it changed

@@ -170,6 +170,9 @@ TEST(rkcheck, reads_standard_input_and_fifos) {
 pid_t Spawn(const std::vector<std::string>& args, int in, int out, const std::string& errPath) {
     std::vector<std::string> argv = {RKCHECK_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;  // made before the fork: the child only opens, duplicates and executes
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -177,9 +180,6 @@ pid_t Spawn(const std::vector<std::string>& args, int in, int out, const std::st
         ::dup2(in >= 0 ? in : null, STDIN_FILENO);
         ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
         ::execv(raw[0], raw.data());
         ::_exit(127);
     }
@@ -216,6 +216,7 @@ std::string ReadText(const std::string& path) {
 std::string OnTerminal(const std::vector<std::string>& args) {
     int master = -1, slave = -1;
     EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     termios raw{};
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
@@ -255,8 +256,8 @@ TEST(rkcheck, shows_control_bytes_visibly_on_a_terminal) {
 // stops at the first write that fails instead of reading the rest of its input.
 TEST(rkcheck, stops_reading_when_its_output_is_gone) {
     int input[2], output[2];
-    ASSERT_EQ(::pipe(input), 0);
-    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);  // rkcheck gets only the ends it is given
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
     ::close(output[0]);  // nobody reads
     const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
     test::TempFile err("");
@@ -288,7 +289,7 @@ TEST(rkcheck, says_so_when_the_file_changes_while_it_is_read) {
     for (int i = 0; i < 200000; ++i) content += "xxxxxxxxxxxxxxxxxxx\n";  // each line draws messages
     test::TempFile f(content);
     int output[2];
-    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
     test::TempFile err("");
     const pid_t pid = Spawn(Std({}, f.Path()), -1, output[1], err.Path());
     ::close(output[1]);

@@ -78,10 +78,12 @@ int main(int argc, char** argv) {
     app.add_option("--ort", ort, "Ort");
     app.add_option("--format", format, "Ausgabeformat")->check(CLI::IsMember({"text", "json"}));
     std::string reportsDir;
+    const CLI::Option* reportsOption = nullptr;  // only in builds with reports
 #ifdef RKCHECK_WITH_REPORTS
-    app.add_option("--reports", reportsDir,
-                   "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis: Disk.Abr.-Fehler.pdf (nur bei "
-                   "Fehlern oder Warnungen), Disk.Abr.-Kontrollliste.pdf, Disk.Abr.-Pos.Aufstellung.pdf");
+    reportsOption =
+        app.add_option("--reports", reportsDir,
+                       "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis: Disk.Abr.-Fehler.pdf (nur bei "
+                       "Fehlern oder Warnungen), Disk.Abr.-Kontrollliste.pdf, Disk.Abr.-Pos.Aufstellung.pdf");
 #endif
     app.add_option("FILE", file, "Abrechnungsdatei")->required();
     app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION);
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     if (auto m = rk::CheckHvNrInput(hv); !m.empty()) return Fail(m, kUsage);
     if (auto m = rk::CheckQuartalInput(quarter); !m.empty()) return Fail(m, kUsage);
     if (file.empty()) return Fail("Bitte zuerst Dateiname angeben!", kUsage);
-    if (app.count("--reports") > 0 && reportsDir.empty())
+    if (reportsOption && reportsOption->count() > 0 && reportsDir.empty())
         return Fail("Bitte zuerst Verzeichnis für --reports angeben!", kUsage);
 
     rk::CheckRun run;

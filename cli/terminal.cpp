@@ -7,7 +7,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool IsC0OrDel(unsigned char c) { return c < 0x20 || c == 0x7f; }
 // C1 in UTF-8: 0xC2 followed by 0x80 to 0x9F.
 bool IsC1At(std::string_view text, std::size_t i) {
     return static_cast<unsigned char>(text[i]) == 0xc2 && i + 1 < text.size() &&
@@ -22,35 +21,40 @@ void AppendEscaped(std::string& out, std::string_view prefix, unsigned char c) {
 
 }  // namespace
 
-bool IsTerminal(std::FILE* out) { return ::isatty(::fileno(out)) == 1; }
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 void AppendVisible(std::string& out, std::string_view text) {
+    std::size_t plain = 0;  // start of the bytes that go as they are
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (IsC0OrDel(c)) {
-            AppendEscaped(out, "\\x", c);
-        } else if (IsC1At(text, i)) {
-            AppendEscaped(out, "\\x", static_cast<unsigned char>(text[++i]));
-        } else {
-            out += static_cast<char>(c);
-        }
+        const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+        const bool c1 = IsC1At(text, i);
+        if (((c >= 0x20 && c != 0x7f) || lineEnd) && !c1) continue;
+        out.append(text.substr(plain, i - plain));
+        if (c1) ++i;
+        AppendEscaped(out, "\\x", static_cast<unsigned char>(text[i]));
+        plain = i + 1;
     }
+    out.append(text.substr(plain));
 }
 
-std::string JsonVisible(std::string_view json) {
-    std::string out;
-    out.reserve(json.size());
+void AppendJsonVisible(std::string& out, std::string_view json) {
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < json.size(); ++i) {
-        const auto c = static_cast<unsigned char>(json[i]);
-        if (c == 0x7f) {
-            AppendEscaped(out, "\\u00", c);
-        } else if (IsC1At(json, i)) {
-            AppendEscaped(out, "\\u00", static_cast<unsigned char>(json[++i]));
-        } else {
-            out += static_cast<char>(c);
-        }
+        const bool c1 = IsC1At(json, i);
+        if (json[i] != 0x7f && !c1) continue;
+        out.append(json.substr(plain, i - plain));
+        if (c1) ++i;
+        AppendEscaped(out, "\\u00", static_cast<unsigned char>(json[i]));
+        plain = i + 1;
     }
-    return out;
+    out.append(json.substr(plain));
+}
+
+std::size_t WholeCharacters(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto last = static_cast<unsigned char>(text.back());
+    return last == 0xc2 || last == '\r' ? text.size() - 1 : text.size();
 }
 
 }  // namespace rk::cli

@@ -19,7 +19,9 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace rk {
@@ -71,7 +73,11 @@ Result Shell(const std::string& command) {
     return r;
 }
 
-Result Rkcheck(const std::vector<std::string>& args) { return Shell(Command(args)); }
+/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full"), `env` sets variables
+/// (e.g. "TMPDIR=/x").
+Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "", const std::string& env = "") {
+    return Shell(env + " " + Command(args) + " " + redirect);
+}
 
 std::vector<std::string> Std(std::vector<std::string> extra, const std::string& path) {
     std::vector<std::string> a = {"--hv", std::string(records::kHvNr), "--quarter", std::string(records::kQuartal)};
@@ -79,6 +85,8 @@ std::vector<std::string> Std(std::vector<std::string> extra, const std::string& 
     a.push_back(path);
     return a;
 }
+
+const char* const kFormats[] = {"text", "json", "sarif", "gcc", "csv"};
 
 File Clean() {
     File f;
@@ -252,6 +260,36 @@ TEST(rkcheck, shows_control_bytes_visibly_on_a_terminal) {
     EXPECT_EQ(nlohmann::json::parse(json)["messages"][0], raw.substr(0, raw.size() - 1));
 }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every format shows the control characters on a terminal: the text-like ones as \xNN (line
+// ends stay), JSON and SARIF as \u00NN, so that their documents keep the same values.
+TEST(rkcheck, every_format_shows_control_bytes_visibly_on_a_terminal) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.dvr = std::string("\x1b\a\0\x9d\x7f\tZ", 7)}.Build("", 0);
+    test::TempFile f(w.Text());
+    const std::string raw("\x1b\a\0\xc2\x9d\x7f\tZ", 8);  // as UTF-8
+    const std::string visible = "\\x1b\\x07\\x00\\x9d\\x7f\\x09Z";
+    const std::string jsonRaw = "\\u001b\\u0007\\u0000\xc2\x9d\x7f\\tZ";
+    const std::string jsonVisible = "\\u001b\\u0007\\u0000\\u009d\\u007f\\tZ";
+    for (const char* format : kFormats) {
+        const bool json = std::string_view(format) == "json" || std::string_view(format) == "sarif";
+        const Result piped = Rkcheck(Std({"--format", format}, f.Path()));
+        ASSERT_EQ(piped.status, 1) << format << piped.err;
+        EXPECT_THAT(piped.out, testing::HasSubstr(json ? jsonRaw : raw)) << format;
+        const std::string shown = OnTerminal(Std({"--format", format}, f.Path()));
+        EXPECT_EQ(shown, json ? ReplaceAll(piped.out, jsonRaw, jsonVisible) : ReplaceAll(piped.out, raw, visible))
+            << format;
+        if (json) {
+            EXPECT_EQ(nlohmann::json::parse(shown), nlohmann::json::parse(piped.out)) << format;
+        }
+    }
+}
+
 // A reader that went away: with SIGPIPE ignored (as some callers start their children), rkcheck
 // stops at the first write that fails instead of reading the rest of its input.
 TEST(rkcheck, stops_reading_when_its_output_is_gone) {
@@ -283,31 +321,44 @@ TEST(rkcheck, stops_reading_when_its_output_is_gone) {
     EXPECT_EQ(ReadText(err.Path()), "Fehler beim Schreiben der Ausgabe: der Empfänger hat die Ausgabe geschlossen\n");
 }
 
-// A file that another program cuts short while it is checked has not been checked whole.
+// A file that another program cuts short while it is checked has not been checked whole, in
+// every format that writes while it reads (JSON writes only at the end, when the file is read).
 TEST(rkcheck, says_so_when_the_file_changes_while_it_is_read) {
     std::string content;
     for (int i = 0; i < 200000; ++i) content += "xxxxxxxxxxxxxxxxxxx\n";  // each line draws messages
-    test::TempFile f(content);
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    test::TempFile err("");
-    const pid_t pid = Spawn(Std({}, f.Path()), -1, output[1], err.Path());
-    ::close(output[1]);
-    // The first byte comes with rkcheck's first buffer of messages, far larger than the pipe:
-    // rkcheck waits in that write, long before the end of the file, while the file is cut.
-    char first = 0;
-    ASSERT_EQ(::read(output[0], &first, 1), 1);
-    ASSERT_EQ(::truncate(f.Path().c_str(), 1000), 0);
-    Drain(output[0]);
-    ::close(output[0]);
-    EXPECT_EQ(Wait(pid), 3);
-    EXPECT_EQ(ReadText(err.Path()),
-              "Fehler beim Lesen von " + f.Path() + ": Datei wurde während der Prüfung verändert\n");
+    for (const char* format : {"text", "gcc", "csv", "sarif"}) {
+        test::TempFile f(content);
+        int output[2];
+        ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        test::TempFile err("");
+        const pid_t pid = Spawn(Std({"--format", format}, f.Path()), -1, output[1], err.Path());
+        ::close(output[1]);
+        // The first byte comes with rkcheck's first buffer of messages, far larger than the pipe:
+        // rkcheck waits in that write, long before the end of the file, while the file is cut.
+        // The CSV and SARIF heads come before the check, on their own: read past them.
+        const std::string_view fmt = format;
+        const std::string headEnd = fmt == "csv" ? "Meldung\r\n" : fmt == "sarif" ? "\"results\":[" : "";
+        std::string head;
+        char byte = 0;
+        while (head.size() < headEnd.size() ||
+               head.compare(head.size() - headEnd.size(), headEnd.size(), headEnd) != 0) {
+            ASSERT_EQ(::read(output[0], &byte, 1), 1) << format << head;
+            head += byte;
+        }
+        ASSERT_EQ(::read(output[0], &byte, 1), 1) << format;
+        ASSERT_EQ(::truncate(f.Path().c_str(), 1000), 0);
+        Drain(output[0]);
+        ::close(output[0]);
+        EXPECT_EQ(Wait(pid), 3) << format;
+        EXPECT_EQ(ReadText(err.Path()),
+                  "Fehler beim Lesen von " + f.Path() + ": Datei wurde während der Prüfung verändert\n")
+            << format;
+    }
 }
 
 TEST(rkcheck, help_and_version_that_cannot_be_written_fail) {
     for (const char* option : {"--help", "--version"}) {
-        const Result r = Shell(Command({option}) + " >/dev/full");
+        const Result r = Rkcheck({option}, ">/dev/full");
         EXPECT_EQ(r.status, 74) << option;
         EXPECT_EQ(r.err, "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger\n") << option;
     }
@@ -440,6 +491,242 @@ TEST(rkcheck, checks_the_bundled_sample) {
     const Result r = Rkcheck(Std({}, RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
     EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// A file with findings of several codes, some repeated: W25 with a value to escape, W21 three
+// times (a field), F40 (the whole file).
+File Faulty() {
+    File f;
+    f.Add(Doctor{.dvr = "\xC4;\"x"});
+    for (const char* nr : {"00001", "00002", "00003"})
+        f.Add(Insured{.schein = nr, .vorname = ""}).Add(records::Block{});
+    return f;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, std::string_view end = "\n") {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(end, at);
+        lines.push_back(text.substr(at, next - at));
+        if (next == std::string::npos) break;
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// How many findings a format printed.
+std::size_t Printed(const std::string& format, const std::string& out) {
+    if (format == "json") return nlohmann::json::parse(out)["findings"].size();
+    if (format == "sarif") return nlohmann::json::parse(out)["runs"][0]["results"].size();
+    if (format == "csv") return SplitLines(out, "\r\n").size() - 1;
+    return SplitLines(out).size();
+}
+
+TEST(rkcheck, every_format_shows_every_finding) {
+    test::TempFile f(Faulty().Text());
+    const Result text = Rkcheck(Std({}, f.Path()));
+    ASSERT_EQ(text.status, 2);
+    const std::vector<std::string> lines = SplitLines(text.out);
+    ASSERT_EQ(lines.size(), 5u) << text.out;
+    for (const char* format : kFormats) {
+        const Result r = Rkcheck(Std({"--format", format}, f.Path()));
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_EQ(r.err, "") << format;
+        EXPECT_TRUE(IsValidUtf8(r.out)) << format;
+        EXPECT_EQ(Printed(format, r.out), lines.size()) << format;
+        for (const std::string& line : lines) {
+            std::string inFormat = line;  // as JSON and CSV write it
+            if (std::string_view(format) == "json" || std::string_view(format) == "sarif")
+                inFormat = nlohmann::json(line).dump(-1, ' ', false);
+            else if (std::string_view(format) == "csv" && line.find(';') != std::string::npos)
+                inFormat = "\"" + std::regex_replace(line, std::regex("\""), "\"\"") + "\"";
+            EXPECT_THAT(r.out, testing::HasSubstr(inFormat)) << format;
+        }
+    }
+}
+
+TEST(rkcheck, gcc_and_csv_place_each_finding_in_the_file) {
+    test::TempFile f(Faulty().Text());
+    const std::string& p = f.Path();
+    const std::string w21 = " W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!";
+    EXPECT_EQ(Rkcheck(Std({"--format", "gcc"}, p)).out,
+              p + ":1:90: warning: 00001       W25 DVR-Nr. ist nicht numerisch, sondern: Ä;\"x    [W25]\n" +  //
+                  p + ":2:63: warning: 00002 00001" + w21 + " [W21]\n" +                                      //
+                  p + ":4:63: warning: 00004 00002" + w21 + " [W21]\n" +                                      //
+                  p + ":6:63: warning: 00006 00003" + w21 + " [W21]\n" +                                      //
+                  p + ":7:1: error: 00008 00003 F40 Satzart 99 (Summen-Daten) fehlt! [F40]\n");
+    const std::string row = ";Warnung;Vorname Versicherter;63;15;;";
+    EXPECT_EQ(Rkcheck(Std({"--format", "csv"}, p)).out,
+              "\xEF\xBB\xBF"
+              "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n" +
+                  p +
+                  ";1;1;;W25;Warnung;DVR-Nr.;90;7;\"Ä;\"\"x   \";\"00001       W25 DVR-Nr. ist nicht numerisch, "
+                  "sondern: Ä;\"\"x   \"\r\n" +
+                  p + ";2;2;00001;W21" + row + "00002 00001" + w21 + "\r\n" +  //
+                  p + ";4;4;00002;W21" + row + "00004 00002" + w21 + "\r\n" +  //
+                  p + ";6;6;00003;W21" + row + "00006 00003" + w21 + "\r\n" +  //
+                  p + ";7;8;00003;F40;Fehler;;;;;00008 00003 F40 Satzart 99 (Summen-Daten) fehlt!\r\n");
+}
+
+TEST(rkcheck, noise_control_changes_what_is_printed_never_counts_or_status) {
+    test::TempFile f(Faulty().Text());
+    const auto all = nlohmann::json::parse(Rkcheck(Std({"--format", "json"}, f.Path())).out);
+    EXPECT_EQ(all["counts"], nlohmann::json::parse(R"({"F40": 1, "W21": 3, "W25": 1})"));
+    const struct {
+        std::vector<std::string> args;
+        std::size_t printed;
+    } cases[] = {
+        {{"--only", "errors"}, 1},
+        {{"--only", "warnings"}, 4},
+        {{"--max-per-code", "1"}, 3},
+        {{"--max-per-code", "0"}, 0},
+        {{"--only", "warnings", "--max-per-code", "2"}, 3},
+    };
+    for (const auto& c : cases) {
+        for (const char* format : kFormats) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--format", format});
+            const Result r = Rkcheck(Std(args, f.Path()));
+            EXPECT_EQ(r.status, 2) << format << " " << c.args[1];
+            EXPECT_EQ(Printed(format, r.out), c.printed) << format << " " << c.args[1];
+            if (std::string_view(format) != "json") continue;
+            const auto j = nlohmann::json::parse(r.out);
+            EXPECT_EQ(j["counts"], all["counts"]) << c.args[1];
+            EXPECT_EQ(j["result"], "F") << c.args[1];
+            EXPECT_EQ(j["records"], all["records"]) << c.args[1];
+        }
+    }
+}
+
+TEST(rkcheck, file_that_cannot_be_read_in_every_format) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/x.txt", "Datei nicht gefunden"},
+        {"/dev/zero", "keine reguläre Datei"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (const char* format : kFormats) {
+            const Result r = Rkcheck(Std({"--format", format}, path));
+            EXPECT_EQ(r.status, 3) << format;
+            EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + ": " + reason + "\n") << format;
+            const std::string_view fmt = format;
+            if (fmt == "text" || fmt == "gcc") {
+                EXPECT_EQ(r.out, "") << format;
+            } else if (fmt == "csv") {
+                EXPECT_EQ(r.out,
+                          "\xEF\xBB\xBF"
+                          "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n");
+            } else {
+                EXPECT_EQ(Printed(format, r.out), 0u) << format;
+            }
+        }
+    }
+}
+
+// Standard input is read in every format as a file is, under the name "-".
+TEST(rkcheck, every_format_reads_standard_input) {
+    test::TempFile f(Faulty().Text());
+    for (const char* format : kFormats) {
+        const Result file = Rkcheck(Std({"--format", format}, f.Path()));
+        const Result piped = Rkcheck(Std({"--format", format}, "-"), "< " + Quote(f.Path()));
+        EXPECT_EQ(piped.status, 2) << format << piped.err;
+        EXPECT_EQ(piped.err, "") << format;
+        EXPECT_EQ(Printed(format, piped.out), Printed(format, file.out)) << format;
+        if (std::string_view(format) == "text") {
+            EXPECT_EQ(piped.out, file.out);
+        }
+    }
+}
+
+const std::string kFullDevice = "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger\n";
+
+TEST(rkcheck, unwritable_output_exits_74) {
+    test::TempFile f(Faulty().Text());
+    for (const char* format : kFormats) {
+        const Result r = Rkcheck(Std({"--format", format}, f.Path()), ">/dev/full");
+        EXPECT_EQ(r.status, 74) << format;
+        EXPECT_EQ(r.err, kFullDevice) << format;
+    }
+    // JSON without a place for its temporary files.
+    const Result tmp = Rkcheck(Std({"--format", "json"}, f.Path()), "", "TMPDIR=/nonexistent/tmp");
+    EXPECT_EQ(tmp.status, 74);
+    EXPECT_EQ(tmp.out, "");
+    EXPECT_EQ(tmp.err,
+              "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in /nonexistent/tmp konnte nicht "
+              "angelegt werden (Verzeichnis fehlt)\n");
+    // The reason a file cannot be read comes first, the failed output decides the status.
+    const Result r = Rkcheck(Std({"--format", "json"}, "/nonexistent/x.txt"), ">/dev/full");
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err, "Fehler beim Öffnen von /nonexistent/x.txt: Datei nicht gefunden\n" + kFullDevice);
+}
+
+TEST(rkcheck, sarif_passes_the_official_schema) {
+    const std::string schema = RK_SARIF_SCHEMA;
+    if (!std::ifstream(schema))
+        GTEST_SKIP() << "no SARIF schema at " << schema << " (the folder shared/ beside the project)";
+    std::string python;
+    for (const char* candidate : {"/usr/bin/python3", "python3"})
+        if (std::system((std::string(candidate) + " -c 'import jsonschema' 2>/dev/null").c_str()) == 0) {
+            python = candidate;
+            break;
+        }
+    if (python.empty()) {
+        if (std::getenv("CI")) FAIL() << "python3-jsonschema is missing (.ci/install-deps test installs it)";
+        GTEST_SKIP() << "python3-jsonschema is missing (.ci/install-deps test installs it)";
+    }
+    test::TempFile f(Faulty().Text(), "ab rechnung;ä.txt");
+    for (const std::string& path : {f.Path(), std::string("/nonexistent/x.txt")}) {
+        const Result r = Rkcheck(Std({"--format", "sarif"}, path));
+        test::TempFile doc(r.out, "out.sarif");
+        const std::string cmd = python + " " + Quote(RK_TESTS_DIR "/validate_json.py") + " " + Quote(schema) + " " +
+                                Quote(doc.Path()) + " 2>&1";
+        std::string report;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf{};
+        std::size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) report.append(buf.data(), n);
+        EXPECT_EQ(::pclose(p), 0) << path << "\n" << report;
+        EXPECT_EQ(report, "") << path;
+    }
+}
+
+TEST(rkcheck, help_is_german_and_names_every_format) {
+    const Result r = Rkcheck({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* english : {"Usage", "OPTIONS", "Options", "REQUIRED", "Positionals", "Print this help",
+                                "Display program version", "TEXT"})
+        EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(english)));
+    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] DATEI", "Optionen:", "zeigt diese Hilfe und endet",
+                               "zeigt die Version und endet", "--hv HVNR PFLICHT", "--only errors|warnings",
+                               "--max-per-code N", "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
+        EXPECT_THAT(r.out, testing::HasSubstr(german));
+    for (const char* format : kFormats) EXPECT_THAT(r.out, testing::HasSubstr(std::string("\n  ") + format + " "));
+}
+
+TEST(rkcheck, wrong_calls_are_explained_in_german) {
+    test::TempFile f(Clean().Text());
+    const std::string hint = "\nMehr dazu: rkcheck --help\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--hv", "1", f.Path()}, "Angabe fehlt: --quarter"},
+        {{"--hv", "1", "--quarter", "201101"}, "Angabe fehlt: DATEI"},
+        {{"--hv", "1", "--quarter", "201101", f.Path(), "b", "c"}, "Unerwartete Argumente: b c"},
+        {{"--hv", "1", "--quarter", "201101", "--bunt", f.Path()}, "Unerwartetes Argument: --bunt"},
+        {{"--quarter", "201101", f.Path(), "--hv"}, "Wert fehlt bei --hv"},
+        {{"--hv", "1", "--quarter", "201101", "--format", "xml", f.Path()},
+         "Unbekanntes Ausgabeformat: xml (möglich: text, json, sarif, gcc, csv)"},
+        {{"--hv", "1", "--quarter", "201101", "--only", "fehler", f.Path()},
+         "--only erwartet errors oder warnings, nicht: fehler"},
+        {{"--hv", "1", "--quarter", "201101", "--max-per-code", "zwei", f.Path()},
+         "--max-per-code erwartet eine Zahl ab 0, nicht: zwei"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Rkcheck(c.args);
+        EXPECT_EQ(r.status, 64) << c.err;
+        EXPECT_EQ(r.err, c.err + hint);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
         strAdressKz.clear();
 
     auto emit = [&](const MessageDef& def, auto... own) {
-        Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), own...});
+        Emit(def, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg(), own...});
     };
     bool ok = true;
 

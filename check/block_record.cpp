@@ -24,7 +24,7 @@ bool MonthInScheinQuartal(std::string_view quartal, char m0, char m1) {
 }  // namespace
 
 void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr)}, SlotBase(slot));
+    Emit(def, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg(), Raw(m_strSvNr)}, SlotBase(slot));
 }
 
 void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own) {
@@ -32,12 +32,11 @@ void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot, std::stri
 }
 
 void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own, std::string_view own2) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own), Raw(own2)},
-         base);
+    Emit(def, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg(), Raw(m_strSvNr), Raw(own), Raw(own2)}, base);
 }
 
 void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)}, base);
+    Emit(def, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg(), Raw(m_strSvNr), Raw(own)}, base);
 }
 
 bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& texts) {

@@ -1,5 +1,7 @@
 #include "check_run.h"
 
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -30,6 +32,7 @@ void CheckRun::ResetRunState() {
     m_strDiskOrt.clear();
     m_strZuname.clear();
     m_strVorname.clear();
+    m_namesShown = false;
     m_strSvNr.clear();
     m_strLetztesDatum.clear();
     m_strScheinQuartal.clear();
@@ -58,6 +61,24 @@ RunOutcome CheckRun::Outcome() const {
         outcome.result = RunResult::Warnings;
     }
     return outcome;
+}
+
+std::string CheckRun::Zuname() const {
+    std::string name;
+    AppendCp850AsUtf8(name, TrimRight(m_strZuname));
+    return name;
+}
+
+std::string CheckRun::Vorname() const {
+    std::string name;
+    AppendCp850AsUtf8(name, TrimRight(m_strVorname));
+    return name;
+}
+
+void CheckRun::ShowNames() {
+    AssignCp850AsUtf8(m_zunameShown, TrimRight(m_strZuname));
+    AssignCp850AsUtf8(m_vornameShown, TrimRight(m_strVorname));
+    m_namesShown = true;
 }
 
 Finding PreparedFinding::With(std::string_view text) const {

@@ -2,15 +2,17 @@
 // The state of one check run and its operations: the run driver and one check per record type.
 // The window owns one CheckRun; rkcheck and the tests make their own.
 //
-// Texts are bytes as they stand in the billing file, except the names and places that the run
-// converts from CP850 when it takes them (m_strZuname, m_strVorname, m_strDiskArztname,
-// m_strDiskOrt): those are UTF-8. The inputs of a run are UTF-8.
+// Texts are bytes as they stand in the billing file, except the doctor's name and place that the
+// run converts from CP850 when it takes them (m_strDiskArztname, m_strDiskOrt): those are UTF-8.
+// The names of the insured person are kept as the record holds them and converted only for a
+// message. The inputs of a run are UTF-8.
 
 #include "check/finding.h"
 #include "check/format.h"
 #include "check/message_log.h"
 #include "check/messages.h"
 #include "check/position_tally.h"
+#include "check/text.h"
 
 #include <array>
 #include <cstdint>
@@ -106,8 +108,8 @@ public:
     int m_nZeile = 1;
     std::string m_strSatznummer;
     std::string m_strSchein = "00000";
-    std::string m_strZuname;   // UTF-8
-    std::string m_strVorname;  // UTF-8
+    std::string m_strZuname;  // the name fields of the last record 01 as cut, trailing blanks and all (CP850)
+    std::string m_strVorname;
     std::string m_strSvNr;
     std::string m_strPendingMsg;  // a finished message line (UTF-8): the text of m_pending
     PreparedFinding m_pending;    // the rest of that finding
@@ -150,6 +152,10 @@ public:
     bool CheckJustificationLine(std::string_view line);
     bool CheckServiceLine(std::string_view line);
     bool CheckSummaryRecord();
+
+    /// The names of the insured person without their trailing blanks, as UTF-8.
+    std::string Zuname() const;
+    std::string Vorname() const;
 
     /// Social-security number: mode 0 tests the digits only, mode 1 also length and check digit.
     static bool CheckSvNumber(std::string_view number, int mode);
@@ -196,6 +202,17 @@ private:
     [[gnu::noinline, gnu::cold]] void EmitInsured(std::string_view schein, const MessageDef& def, Own... own);
 
     // ---- Making findings
+    /// The names of the insured person as message arguments: trimmed and converted when the first
+    /// message about the person is written, and kept for the next ones.
+    FmtArg ZunameArg() {
+        if (!m_namesShown) ShowNames();
+        return U8(m_zunameShown);
+    }
+    FmtArg VornameArg() {
+        if (!m_namesShown) ShowNames();
+        return U8(m_vornameShown);
+    }
+    [[gnu::cold, gnu::noinline]] void ShowNames();
     /// Fills `def` with `args`, hands the finding to the log and, for a warning, sets
     /// m_bWarnungen. `base`: where the part of the record begins that the field's offset counts
     /// from (a block slot; the shifted layout of a summary record), 0 for the record itself.
@@ -228,10 +245,13 @@ private:
     MessageLog* m_pList = nullptr;
     CheckHost* m_pHost = nullptr;
     // The driver's values of the current record and insured person
-    std::string m_vt;                           // carrier code of the current insured person
-    std::string m_adressKz;                     // address mark of the last record 06
-    std::string m_satzschluessel;               // the first 15 characters of the doctor record
-    LineScratch m_line;                         // where every message line is made
+    std::string m_vt;              // carrier code of the current insured person
+    std::string m_adressKz;        // address mark of the last record 06
+    std::string m_satzschluessel;  // the first 15 characters of the doctor record
+    LineScratch m_line;            // where every message line is made
+    std::string m_zunameShown;     // the names of the insured person as messages show them
+    std::string m_vornameShown;
+    bool m_namesShown = false;                  // they are those of m_strZuname and m_strVorname
     ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
     std::string m_strFailure;                   // and the message that says so
 };

@@ -121,7 +121,7 @@ inline void CheckRun::CheckRecordNumber(DriverState& s) {
 
 inline void CheckRun::CloseInsuredPerson(int dependants, int eeaAddresses) {
     if (Equals(m_vt, "93") && eeaAddresses == 0)
-        Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
+        Emit(msg::W54, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg()});
     if (dependants == 0 && !m_strPendingMsg.empty()) {
         AddMessage(m_pending.With(m_strPendingMsg));
         m_bWarnungen = true;

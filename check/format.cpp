@@ -9,6 +9,9 @@
 namespace rk {
 namespace {
 
+// The longest text that is copied inline (a name field).
+constexpr std::size_t kShortText = 32;
+
 // Copies `n` bytes of a literal of the plan, 32 at a time: the plan's text has the slack to be
 // read past a literal, and the line has the slack to be written past it.
 inline char* CopyLiteral(char* out, const char* literal, std::size_t n) {
@@ -18,11 +21,20 @@ inline char* CopyLiteral(char* out, const char* literal, std::size_t n) {
 }
 
 // Copies the short text of an argument, which may not be read past its end, and tells whether
-// it was ASCII: two blocks that overlap in the middle. False for a text of more than 16 bytes,
+// it was ASCII: two blocks that overlap in the middle. False for a text of more than 32 bytes,
 // which is left to the caller.
 inline bool CopyShortAscii(char* out, const char* in, std::size_t n) {
+    if (n > 16) {
+        // Names: two blocks of sixteen.
+        if (n > kShortText) return false;
+        std::uint64_t first[2], last[2];
+        std::memcpy(first, in, 16);
+        std::memcpy(last, in + n - 16, 16);
+        std::memcpy(out, first, 16);
+        std::memcpy(out + n - 16, last, 16);
+        return ((first[0] | first[1] | last[0] | last[1]) & 0x8080808080808080ull) == 0;
+    }
     if (n >= 8) {
-        if (n > 16) return false;
         std::uint64_t first, last;
         std::memcpy(&first, in, 8);
         std::memcpy(&last, in + n - 8, 8);
@@ -88,7 +100,7 @@ inline char* WriteText(char* out, const FmtArg& a) {
     const std::size_t n = a.text.size();
     if (a.kind == FmtArg::Kind::Int) return WriteNumber(out, a.number, 0);
     // UTF-8 is copied whatever it holds.
-    if ((CopyShortAscii(out, a.text.data(), n) || a.kind == FmtArg::Kind::Utf8) && n <= 16) return out + n;
+    if ((CopyShortAscii(out, a.text.data(), n) || a.kind == FmtArg::Kind::Utf8) && n <= kShortText) return out + n;
     switch (a.kind) {
         case FmtArg::Kind::Cp1252:
             return WriteCp1252AsUtf8(out, a.text);

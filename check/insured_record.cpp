@@ -97,9 +97,11 @@ inline CheckRun::InsuredFields CheckRun::TakeInsuredFields(std::string& strVT) {
     f.geschlecht = TrimRight(Mid(line, kGeschlechtVersicherter));
     f.kategorie = Mid(line, kVersicherungskategorie);
     f.hvZuweiser = Mid(line, kHvNrZuweiser);
-    // The identity of the insured person goes into the run state at once.
-    AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, kFamiliennameVersicherter)));
-    AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, kVornameVersicherter)));
+    // The identity of the insured person goes into the run state at once; the names as they
+    // stand: most records draw no message, and a message trims and converts them.
+    AssignText(m_strZuname, Mid(line, kFamiliennameVersicherter));
+    AssignText(m_strVorname, Mid(line, kVornameVersicherter));
+    m_namesShown = false;
     // Tested from the line: reading the copy back at once stalls.
     f.svnr = TrimRight(Mid(line, kSvNrVersicherter));
     AssignText(m_strSvNr, f.svnr);
@@ -119,7 +121,7 @@ inline CheckRun::InsuredFields CheckRun::TakeInsuredFields(std::string& strVT) {
 template <typename... Own>
 void CheckRun::EmitInsured(std::string_view schein, const MessageDef& def, Own... own) {
     // The messages about this record name its own voucher, not yet m_strSchein.
-    Emit(def, {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), own...});
+    Emit(def, {m_nZeile, Raw(schein), ZunameArg(), VornameArg(), Raw(m_strSvNr), own...});
 }
 
 bool CheckRun::CheckInsuredRecord(std::string& strVT) {
@@ -179,8 +181,8 @@ inline bool CheckRun::CheckVoucherNumber(const InsuredFields& f) {
 
 inline void CheckRun::CheckVoucherTypeAndNames(const InsuredFields& f) {
     if (!codes::kScheinarten.Contains(f.scheinart)) EmitInsured(f.schein, msg::W15, Raw(f.scheinart));
-    if (m_strZuname.empty()) EmitInsured(f.schein, msg::W20);
-    if (m_strVorname.empty()) EmitInsured(f.schein, msg::W21);
+    if (IsBlank(m_strZuname)) EmitInsured(f.schein, msg::W20);
+    if (IsBlank(m_strVorname)) EmitInsured(f.schein, msg::W21);
 }
 
 // The digits, and the check digit when the record has no error so far. The check-digit warning
@@ -195,7 +197,7 @@ inline bool CheckRun::CheckInsuredSvNumber(const InsuredFields& f, bool okSoFar)
         [&]() __attribute__((noinline, cold)) {
             m_strPendingMsg.assign(
                 Prepare(m_pending, msg::W18,
-                        {m_nZeile, Raw(f.schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)}));
+                        {m_nZeile, Raw(f.schein), ZunameArg(), VornameArg(), Raw(m_strSvNr), Raw(m_strSvNr)}));
         }
         ();
     }

@@ -166,7 +166,7 @@ constexpr int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0')
 /// place, a word at a time, without the general replace of the library.
 inline void AssignText(std::string& target, std::string_view value) {
     const std::size_t n = value.size();
-    if (target.size() != n || n > 16) {
+    if (target.size() != n || n > 32) {
         target.assign(value);
         return;
     }
@@ -174,7 +174,14 @@ inline void AssignText(std::string& target, std::string_view value) {
     // same length can only overlap the target in full).
     char* out = target.data();
     const char* in = value.data();
-    if (n >= 8) {
+    if (n > 16) {
+        // The name fields: two blocks of sixteen.
+        char first[16], last[16];
+        std::memcpy(first, in, 16);
+        std::memcpy(last, in + n - 16, 16);
+        std::memcpy(out, first, 16);
+        std::memcpy(out + n - 16, last, 16);
+    } else if (n >= 8) {
         std::uint64_t first, last;
         std::memcpy(&first, in, 8);
         std::memcpy(&last, in + n - 8, 8);

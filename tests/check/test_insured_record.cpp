@@ -62,8 +62,8 @@ TEST_F(InsuredTest, correct_record_opens_the_voucher) {
     EXPECT_FALSE(run.m_bWarnungen);
     EXPECT_EQ(vt, "19");
     EXPECT_EQ(run.m_strSchein, "00001");
-    EXPECT_EQ(run.m_strZuname, "MüLLER");
-    EXPECT_EQ(run.m_strVorname, "JöRG");
+    EXPECT_EQ(run.Zuname(), "MüLLER");
+    EXPECT_EQ(run.Vorname(), "JöRG");
     EXPECT_EQ(run.m_strSvNr, "1237010180");
     EXPECT_EQ(run.m_strLetztesDatum, "0000");
     EXPECT_EQ(run.m_strScheinQuartal, "03");
@@ -382,8 +382,8 @@ TEST_F(InsuredTest, short_line_gives_empty_fields) {
 
 TEST_F(InsuredTest, names_and_sv_number_lose_trailing_blanks_only) {
     CheckInsured(Insured{.zuname = "DE LA CRUZ\t ", .vorname = " ANNA", .svnr = "12370101  "});
-    EXPECT_EQ(run.m_strZuname, "DE LA CRUZ\t");
-    EXPECT_EQ(run.m_strVorname, " ANNA");
+    EXPECT_EQ(run.Zuname(), "DE LA CRUZ\t");
+    EXPECT_EQ(run.Vorname(), " ANNA");
     EXPECT_EQ(run.m_strSvNr, "12370101");
 }
 

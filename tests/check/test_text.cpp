@@ -144,6 +144,12 @@ TEST(text, assign_text_gives_the_same_as_assign) {
                                   "1237010180",
                                   "1234567890123456",
                                   "12345678901234567",
+                                  "abcdefghijklmnopq",
+                                  "MUSTERMANN-OBERHOLZER    ",
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXY",
+                                  std::string(32, 'y'),
+                                  std::string(32, 'z'),
+                                  std::string(33, 'w'),
                                   std::string(40, 'x')};
     for (const auto& before : values) {
         for (const auto& value : values) {

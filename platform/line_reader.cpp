@@ -3,12 +3,20 @@
 #include "platform/failure_text.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 namespace rk {
 namespace {
@@ -37,9 +45,136 @@ bool LockForReading(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &whole) == 0 || (errno != EAGAIN && errno != EACCES);
 }
 
+// ---- Mapped files that lose pages
+// Reading a page of a mapping that lies beyond the end of its file (cut short by another
+// program meanwhile) raises SIGBUS. The handler puts zeros in place of the lost pages of a
+// reader's mapping and notes the loss there; the read goes on and the reader reports the file
+// as changed. A fault anywhere else goes where it went before.
+
+struct MappedRange {
+    std::atomic<bool> taken{false};
+    std::atomic<const char*> begin{nullptr};  // set last, cleared first: the handler's sign
+    std::atomic<std::size_t> size{0};
+    std::atomic<std::atomic<bool>*> lost{nullptr};
+};
+constexpr int kMappedRanges = 64;  // readers at once; any more read their files in blocks
+MappedRange g_ranges[kMappedRanges];
+struct sigaction g_previousSigbus {};
+std::uintptr_t g_pageSize = 4096;
+bool g_handlerInstalled = false;
+
+void OnSigbus(int signal, siginfo_t* info, void* context) {
+    const char* at = static_cast<const char*>(info->si_addr);
+    for (MappedRange& r : g_ranges) {
+        const char* begin = r.begin.load(std::memory_order_acquire);
+        const std::size_t size = r.size.load(std::memory_order_relaxed);
+        if (!begin || at < begin || at >= begin + size) continue;
+        const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(at) & ~(g_pageSize - 1);
+        const std::size_t rest = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(begin) + size - page);
+        if (::mmap(reinterpret_cast<void*>(page), rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+            MAP_FAILED)
+            break;
+        if (std::atomic<bool>* lost = r.lost.load(std::memory_order_relaxed)) lost->store(true);
+        return;  // the read is made again, on zeros
+    }
+    if ((g_previousSigbus.sa_flags & SA_SIGINFO) && g_previousSigbus.sa_sigaction) {
+        g_previousSigbus.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (g_previousSigbus.sa_handler != SIG_DFL && g_previousSigbus.sa_handler != SIG_IGN &&
+        g_previousSigbus.sa_handler != nullptr) {
+        g_previousSigbus.sa_handler(signal);
+        return;
+    }
+    // No handler before this one: the fault, made again, ends the program as it would have.
+    struct sigaction deflt {};
+    deflt.sa_handler = SIG_DFL;
+    ::sigaction(SIGBUS, &deflt, nullptr);
+    if (info->si_code <= 0) ::raise(signal);  // sent, not a fault: nothing is made again
+}
+
+bool InstallSigbusHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = OnSigbus;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        g_handlerInstalled = ::sigaction(SIGBUS, &action, &g_previousSigbus) == 0;
+    });
+    return g_handlerInstalled;
+}
+
+// The first line feed or Ctrl-Z in [p, end), or end: both looked for in one pass.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Aligned blocks of 32 bytes: such a block never reaches into a page after the one that holds
+    // its first byte, so the block holding the last byte of the text is readable whole.
+    const __m128i lf = _mm_set1_epi8('\n'), ctrlZ = _mm_set1_epi8(kCtrlZ);
+    const auto hits = [&](const char* block) {
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16));
+        const auto low =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(a, ctrlZ))));
+        const auto high =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, ctrlZ))));
+        return low | high << 16;
+    };
+    const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{31});
+    unsigned mask = hits(block) & (~0u << static_cast<unsigned>(p - block));
+    while (mask == 0) {
+        block += 32;
+        if (block >= end) return end;
+        mask = hits(block);
+    }
+    const char* hit = block + std::countr_zero(mask);
+    return hit < end ? hit : end;
+#else
+    for (; p < end; ++p)
+        if (*p == '\n' || *p == kCtrlZ) return p;
+    return end;
+#endif
+}
+
 }  // namespace
 
 LineReader::~LineReader() { Close(); }
+
+void LineReader::Map() {
+    if (m_sizeAtOpen == 0 || m_sizeAtOpen > SIZE_MAX / 2 || !InstallSigbusHandler()) return;
+    int slot = 0;
+    while (slot < kMappedRanges && g_ranges[slot].taken.exchange(true)) ++slot;
+    if (slot == kMappedRanges) return;
+    const auto size = static_cast<std::size_t>(m_sizeAtOpen);
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, m_fd, 0);
+    if (p == MAP_FAILED) {
+        g_ranges[slot].taken.store(false);
+        return;
+    }
+    ::madvise(p, size, MADV_SEQUENTIAL);  // read once from start to end
+    m_map = static_cast<const char*>(p);
+    m_mapSize = m_mapEnd = size;
+    m_released = 0;
+    m_lost.store(false);
+    m_slot = slot;
+    g_ranges[slot].lost.store(&m_lost, std::memory_order_relaxed);
+    g_ranges[slot].size.store(size, std::memory_order_relaxed);
+    g_ranges[slot].begin.store(m_map, std::memory_order_release);
+}
+
+void LineReader::Unmap() {
+    if (!m_map) return;
+    MappedRange& r = g_ranges[m_slot];
+    r.begin.store(nullptr, std::memory_order_release);
+    ::munmap(const_cast<char*>(m_map), m_mapSize);
+    r.size.store(0, std::memory_order_relaxed);
+    r.lost.store(nullptr, std::memory_order_relaxed);
+    r.taken.store(false, std::memory_order_release);
+    m_map = nullptr;
+    m_mapSize = m_mapEnd = 0;
+    m_slot = -1;
+}
 
 LineReader::OpenResult LineReader::Refuse(int fd, int error, OpenResult result) {
     if (fd >= 0) ::close(fd);
@@ -80,8 +215,13 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
     m_fileSize = start > 0 && static_cast<std::uint64_t>(start) < m_sizeAtOpen
                      ? m_sizeAtOpen - static_cast<std::uint64_t>(start)
                      : m_sizeAtOpen;
-    if (m_regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once from start to end
-    m_block.resize(kBlockSize);
+    // A regular file read from its start is mapped; anything else, or a file that cannot be, is
+    // read in blocks.
+    if (m_regular && start == 0) Map();
+    if (!m_map) {
+        if (m_regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once from start to end
+        m_block.resize(kBlockSize);
+    }
     m_pos = m_end = 0;
     m_eof = false;
     m_readFailed = false;
@@ -93,6 +233,7 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
 }
 
 void LineReader::Close() {
+    Unmap();
     if (m_fd >= 0) {
         ::close(m_fd);  // releases the locks with it
         m_fd = -1;
@@ -139,7 +280,47 @@ bool LineReader::Fill() {
     return m_end > 0;
 }
 
+bool LineReader::NextMapped(std::string_view& line) {
+    if (m_pos - m_released >= kReleaseStep) {
+        // The pages of the lines given so far are not read again: out of the memory of the
+        // program with them (the system keeps them cached), so that it stays small.
+        const std::size_t upTo = m_pos & ~(kReleaseStep - 1);
+        ::madvise(const_cast<char*>(m_map) + m_released, upTo - m_released, MADV_DONTNEED);
+        m_released = upTo;
+    }
+    const char* const begin = m_map + m_pos;
+    const char* const stop = m_pos < m_mapEnd ? FindLineEnd(begin, m_map + m_mapEnd) : begin;
+    const bool lf = stop < m_map + m_mapEnd && *stop == '\n';
+    if (!lf && stop < m_map + m_mapEnd) m_mapEnd = static_cast<std::size_t>(stop - m_map);  // a Ctrl-Z ends the file
+    if (m_lost.load(std::memory_order_relaxed)) {
+        // The file was cut short under the mapping: what follows are zeros, not the file.
+        m_eof = true;
+        m_mapEnd = m_pos;
+        m_changed = true;
+        m_error = kChangedWhileRead;
+        return false;
+    }
+    if (stop == begin && !lf) {
+        // The end, before any byte of a new line.
+        if (!m_eof) {
+            m_eof = true;
+            NoteChanges();
+        }
+        return false;
+    }
+    ++m_lineNumber;
+    m_lineOffset = m_consumed;
+    const auto len = static_cast<std::size_t>(stop - begin);
+    m_consumed += len + (lf ? 1 : 0);
+    m_pos += len + (lf ? 1 : 0);
+    std::size_t keep = len;
+    if (lf && keep > 0 && begin[keep - 1] == '\r') --keep;
+    line = std::string_view(begin, std::min(keep, kMaxKeptLine));
+    return true;
+}
+
 bool LineReader::Next(std::string_view& line) {
+    if (m_map) return NextMapped(line);
     if (m_pos >= m_end && !Fill()) return false;  // end of file before any byte of a new line
     ++m_lineNumber;
     m_lineOffset = m_consumed;

@@ -4,14 +4,19 @@
 // return stays in the line, a line ends at the line feed, a Ctrl-Z (26) ends the file, a last
 // line without a line feed is still a line, and NUL is an ordinary byte.
 //
-// The file is read in large blocks; only the first kMaxKeptLine bytes of a line are kept, the
-// rest of a longer line is skipped (while still looking for its end and for Ctrl-Z), so that
-// memory stays flat whatever the file holds.
+// A regular file is mapped into memory and its lines are given where they lie, found by one scan
+// for the line feed and Ctrl-Z together; other files are read in large blocks. Only the first
+// kMaxKeptLine bytes of a line are given, the rest of a longer line is skipped (while still
+// looking for its end and for Ctrl-Z), so that memory stays flat whatever the file holds.
+//
+// A mapped file that is cut short while it is read would fault on the pages it lost: those pages
+// read as zeros instead, and the reader reports the file as changed.
 //
 // What is read: a regular file; a FIFO or standard input ("-") as a stream, waiting for its
 // writer as any reader of a pipe does. A device (a terminal, /dev/zero), a folder or a socket is
 // refused: it is no billing file, and some of them never end.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,10 +65,21 @@ public:
 
 private:
     OpenResult Refuse(int fd, int error, OpenResult result);
+    void Map();
+    void Unmap();
+    bool NextMapped(std::string_view& line);
     bool Fill();
     [[gnu::cold]] void NoteChanges();
 
     int m_fd = -1;
+    // The mapped file: its bytes up to the first Ctrl-Z. Not mapped: m_map is null.
+    const char* m_map = nullptr;
+    std::size_t m_mapSize = 0;        // bytes mapped
+    std::size_t m_mapEnd = 0;         // end of the file's text in the mapping
+    std::atomic<bool> m_lost{false};  // pages of the mapping were lost (set in the fault handler)
+    int m_slot = -1;                  // where the mapping is registered for the fault handler
+    std::size_t m_released = 0;       // the mapping's pages before this are given back
+    static constexpr std::size_t kReleaseStep = 4 * 1024 * 1024;
     std::vector<char> m_block;
     std::size_t m_pos = 0;  // next unread byte in m_block
     std::size_t m_end = 0;  // end of valid data in m_block

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -262,6 +264,42 @@ TEST(line_reader, notices_a_file_that_changes_while_it_is_read) {
         EXPECT_EQ(reader.Error(), c.changed ? kChangedWhileRead : 0) << c.name;
         EXPECT_FALSE(reader.ReadFailed()) << c.name;
     }
+}
+
+// The lines of a file cut short under the reader are the file's as far as it was read, never
+// the zeros that stand in for the pages it lost; the reader tells that the file changed.
+TEST(line_reader, gives_no_lost_bytes_of_a_file_cut_short_while_read) {
+    std::string content;
+    for (int i = 0; content.size() < 4 * LineReader::kBlockSize; ++i) content += "line " + std::to_string(i) + "\n";
+    for (const off_t cut : {off_t{0}, off_t{5000}, off_t{100000}}) {
+        test::TempFile file(content);
+        LineReader reader;
+        ASSERT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Ok);
+        std::string_view line;
+        ASSERT_TRUE(reader.Next(line));
+        ASSERT_EQ(::truncate(file.Path().c_str(), cut), 0);
+        std::size_t at = line.size() + 1;
+        while (reader.Next(line)) {
+            ASSERT_EQ(line.find('\0'), std::string_view::npos) << "cut at " << cut;
+            ASSERT_EQ(content.compare(at, line.size(), line), 0) << "cut at " << cut;
+            at += line.size() + 1;
+        }
+        EXPECT_TRUE(reader.Changed()) << "cut at " << cut;
+        EXPECT_EQ(reader.Error(), kChangedWhileRead) << "cut at " << cut;
+    }
+}
+
+// A bus error that is no read of a mapped file ends the program as before.
+TEST(line_reader_death, leaves_other_bus_errors_alone) {
+    test::TempFile file("a\nb\n");
+    EXPECT_EXIT(
+        {
+            LineReader reader;
+            std::string_view line;
+            if (reader.Open(file.Path()) == LineReader::OpenResult::Ok && reader.Next(line)) ::raise(SIGBUS);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGBUS), "");
 }
 
 }  // namespace

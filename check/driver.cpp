@@ -131,45 +131,46 @@ inline void CheckRun::CloseInsuredPerson(int dependants, int eeaAddresses) {
 [[gnu::always_inline]] inline bool CheckRun::DispatchRecord(DriverState& s) {
     const std::string_view line = m_strZeile;
     const std::string_view satzart = Mid(line, field::kSatzart);
-    if (Equals(satzart, "00")) {
-        AssignCp850AsUtf8(m_strDiskArztname, Mid(line, field::kArztname));
-        AssignCp850AsUtf8(m_strDiskOrt, Mid(line, field::kArztOrt));
-        m_satzschluessel.assign(Mid(line, field::kSatzschluessel));
-        return CheckDoctorRecord();
+    // The type as one number of two bytes: one jump instead of a comparison per type. A type cut
+    // short by the end of the record is none of them.
+    switch (satzart.size() == 2 ? Key2(satzart[0], satzart[1]) : 0u) {
+        case Key2('0', '0'):
+            AssignCp850AsUtf8(m_strDiskArztname, Mid(line, field::kArztname));
+            AssignCp850AsUtf8(m_strDiskOrt, Mid(line, field::kArztOrt));
+            m_satzschluessel.assign(Mid(line, field::kSatzschluessel));
+            return CheckDoctorRecord();
+        case Key2('0', '1'):
+            ++m_nAnzahl01;
+            m_nDiagnosen = m_nLeistungen = 0;
+            if (m_nAnzahl01 > 1) CloseInsuredPerson(s.dependants, s.eeaAddresses);
+            s.eeaAddresses = s.dependants = 0;
+            m_strPendingMsg.clear();
+            m_pending = {};
+            return CheckInsuredRecord(m_vt);
+        case Key2('0', '2'):
+            ++m_nAnzahl02;
+            ++s.dependants;
+            return CheckDependantRecord(m_vt);
+        case Key2('0', '3'): {
+            ++m_nAnzahl03;
+            m_bOhneSatzart03 = false;
+            const bool ok = CheckBlockRecord();
+            MarkVoucherContents();
+            return ok;
+        }
+        case Key2('0', '6'): {
+            ++m_nAnzahl06;
+            const bool ok = CheckAddressRecord(m_vt, m_adressKz);
+            if (Equals(m_adressKz, "3")) ++s.eeaAddresses;
+            return ok;
+        }
+        case Key2('9', '9'):
+            s.summary = s.summary == SummaryState::None ? SummaryState::Last : SummaryState::Several;
+            return CheckSummaryRecord();
+        default:
+            Emit(msg::W02, {m_nZeile, Raw(m_strSchein), Raw(satzart)});
+            return true;
     }
-    if (Equals(satzart, "01")) {
-        ++m_nAnzahl01;
-        m_nDiagnosen = m_nLeistungen = 0;
-        if (m_nAnzahl01 > 1) CloseInsuredPerson(s.dependants, s.eeaAddresses);
-        s.eeaAddresses = s.dependants = 0;
-        m_strPendingMsg.clear();
-        m_pending = {};
-        return CheckInsuredRecord(m_vt);
-    }
-    if (Equals(satzart, "02")) {
-        ++m_nAnzahl02;
-        ++s.dependants;
-        return CheckDependantRecord(m_vt);
-    }
-    if (Equals(satzart, "03")) {
-        ++m_nAnzahl03;
-        m_bOhneSatzart03 = false;
-        const bool ok = CheckBlockRecord();
-        MarkVoucherContents();
-        return ok;
-    }
-    if (Equals(satzart, "06")) {
-        ++m_nAnzahl06;
-        const bool ok = CheckAddressRecord(m_vt, m_adressKz);
-        if (Equals(m_adressKz, "3")) ++s.eeaAddresses;
-        return ok;
-    }
-    if (Equals(satzart, "99")) {
-        s.summary = s.summary == SummaryState::None ? SummaryState::Last : SummaryState::Several;
-        return CheckSummaryRecord();
-    }
-    Emit(msg::W02, {m_nZeile, Raw(m_strSchein), Raw(satzart)});
-    return true;
 }
 
 inline void CheckRun::CheckRecordKey() {

@@ -9,7 +9,7 @@
 #include "cli/writer_log.h"
 #include "platform/atomic_file.h"
 #ifdef RKCHECK_WITH_REPORTS
-#include "print/qt_print.h"
+#include "cli/reports_module.h"
 #endif
 
 #include <unistd.h>
@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
 
 #ifdef RKCHECK_WITH_REPORTS
     // The reports as the automatic mode prints them, with the doctor block of a command-line start.
-    if (!options.reportsDir.empty() && !rk::WriteReportsAsPdf({run, store, true, nullptr}, options.reportsDir))
-        return Fail("Fehler beim Schreiben der Berichte", kOutputFailed);
+    if (std::string failure;
+        !options.reportsDir.empty() && !rk::cli::WriteReports({run, store, true, nullptr}, options.reportsDir, failure))
+        return Fail(failure.empty() ? "Fehler beim Schreiben der Berichte" : failure, kOutputFailed);
 #endif
 
     switch (outcome.result) {

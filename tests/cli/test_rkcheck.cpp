@@ -729,5 +729,14 @@ TEST(rkcheck, wrong_calls_are_explained_in_german) {
     }
 }
 
+// A check starts fast: the program needs no library of Qt, whatever the build (the reports come
+// in a module of their own).
+TEST(rkcheck, links_no_qt) {
+    const Result r = Shell("ldd " + Quote(RKCHECK_PATH));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, testing::Not(testing::HasSubstr("libQt")));
+    EXPECT_THAT(r.out, testing::HasSubstr("libc.so"));
+}
+
 }  // namespace
 }  // namespace rk

@@ -315,6 +315,30 @@ TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Schreiben der Berichte"));
 }
 
+// Without its reports module (a program copied alone), rkcheck still checks, and says why the
+// reports are missing.
+TEST_F(QtPrintTest, rkcheck_without_its_reports_module_checks_and_says_so) {
+    const fs::path alone = Path("allein");
+    fs::create_directories(alone);
+    fs::copy_file(RKCHECK_PATH, alone / "rkcheck");
+    const std::string example = std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt";
+    const Result r = RunProgram((alone / "rkcheck").string(),
+                                {"--hv", "123456", "--quarter", "201103", "--reports", Path("out").string(), example},
+                                Path("rkcheck.err"));
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err,
+              "Fehler beim Schreiben der Berichte: der Programmteil rkcheck-reports.so fehlt oder kann nicht geladen "
+              "werden\n");
+    EXPECT_FALSE(fs::exists(Path("out")));
+    // The findings came all the same.
+    const std::string lines = Path("lines.txt").string();
+    EXPECT_EQ(std::system(
+                  ((alone / "rkcheck").string() + " --hv 123456 --quarter 201103 " + example + " >" + lines).c_str()) >>
+                  8,
+              2);
+    EXPECT_EQ(ReadFile(lines).substr(0, 16), "00011 00004 W18 ");
+}
+
 TEST_F(QtPrintTest, rkcheck_refuses_an_empty_reports_folder) {
     const Result r = RunProgram(RKCHECK_PATH,
                                 {"--hv", "123456", "--quarter", "201103", "--reports", "",

@@ -43,7 +43,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
     // Fast path for nearly every line: four digits TTMM in order, in the quarter, with a day from
     // 01 to 31, after a key of four bytes. It only answers "no finding"; anything else takes the
     // rules below. As integers with the first byte highest, four-byte keys compare like texts.
-    if (datum.size() == 4 && m_strLetztesDatum.size() == 4 && IsNumeric(datum)) {
+    if (m_fastPaths && datum.size() == 4 && m_strLetztesDatum.size() == 4 && IsNumeric(datum)) {
         const char* d = datum.data();
         char* letztes = m_strLetztesDatum.data();
         const std::uint32_t key = std::rotl(BigEndian4(d), 16);  // TTMM -> MMTT

@@ -163,6 +163,12 @@ public:
     /// Resets every member that a run starts afresh (everything but the inputs).
     void ResetRunState();
 
+    /// The fast paths of the checks (on unless turned off): they answer "no finding" for the
+    /// usual records at once and leave everything else to the rules. With them off every record
+    /// goes through the rules; the findings and the results must be the same either way, which
+    /// the differential tool and the fuzzer compare.
+    void SetFastPaths(bool on) { m_fastPaths = on; }
+
 private:
     // ---- Steps of RunCheck
     struct DriverState;
@@ -183,6 +189,9 @@ private:
 
     // ---- Steps of CheckInsuredRecord, in the order of its rules
     struct InsuredFields;
+    /// The whole record at once, for the record that no rule finds anything in; false, with
+    /// nothing changed, for any other.
+    bool TakeCleanInsuredRecord(std::string& strVT);
     InsuredFields TakeInsuredFields(std::string& strVT);
     void CloseVoucher(const InsuredFields& f);
     bool CheckCarrier(const InsuredFields& f);
@@ -251,7 +260,8 @@ private:
     LineScratch m_line;            // where every message line is made
     std::string m_zunameShown;     // the names of the insured person as messages show them
     std::string m_vornameShown;
-    bool m_namesShown = false;                  // they are those of m_strZuname and m_strVorname
+    bool m_namesShown = false;  // they are those of m_strZuname and m_strVorname
+    bool m_fastPaths = true;
     ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
     std::string m_strFailure;                   // and the message that says so
 };

@@ -124,7 +124,74 @@ void CheckRun::EmitInsured(std::string_view schein, const MessageDef& def, Own..
     Emit(def, {m_nZeile, Raw(schein), ZunameArg(), VornameArg(), Raw(m_strSvNr), own...});
 }
 
+// Every field at its place (one length test), each rule's "no finding" tested straight on the
+// bytes, in the order of the rules below; then what the rules leave behind when none of them
+// finds anything. Whatever it is not sure of goes to the rules.
+inline bool CheckRun::TakeCleanInsuredRecord(std::string& strVT) {
+    using namespace field;
+    const std::string_view line = m_strZeile;
+    if (!m_fastPaths || line.size() < kHvNrZuweiser.offset + kHvNrZuweiser.length) return false;
+    // The previous voucher closes without a word.
+    if (m_bOhneSatzart03 || !m_bHatLeistungen || !m_bHatDiagnosen) return false;
+    const char* p = line.data();
+    const auto at = [p](const FieldDef& f) { return std::string_view(p + f.offset, f.length); };
+    const std::string_view vt = at(kVersicherungstraeger);
+    const std::string_view schein = at(kScheinNummer);
+    const std::string_view scheinart = at(kScheinart);
+    const std::string_view svnr = at(kSvNrVersicherter);
+    const std::string_view geschlecht = at(kGeschlechtVersicherter);
+    const std::string_view kategorie = at(kVersicherungskategorie);
+    const std::string_view tag = at(kBehandlungsbeginnTag);
+    const std::string_view monat = at(kBehandlungsbeginnMonat);
+    const std::string_view jahr = at(kBehandlungsbeginnJahr);
+    const std::string_view hvZuweiser = at(kHvNrZuweiser);
+    const std::string_view eingabeJahr = EingabeJahr(m_strQuartal);
+    const std::string_view eingabeQuartal = EingabeQuartal(m_strQuartal);
+    // A treatment that began before the quarter is left to the rules.
+    if (eingabeQuartal.size() != 2 || !MonthInQuarter(eingabeQuartal[1], monat[0], monat[1])) return false;
+
+    if (!codes::kVersicherungstraeger.Contains(vt)) return false;
+    if (!IsNumeric(schein) || CompareText(schein, m_strSchein) <= 0) return false;
+    if (!codes::kScheinarten.Contains(scheinart)) return false;
+    // A name that begins with a blank may be blank: the rules tell.
+    if (p[kFamiliennameVersicherter.offset] == ' ' || p[kVornameVersicherter.offset] == ' ') return false;
+    // Ten digits (no blanks to trim), and the check digit where it is asked for.
+    if (!IsNumeric(svnr)) return false;
+    const bool vt19 = Equals(vt, "19");
+    if (!Equals(vt, "93") && !Equals(vt, "94") && !(vt19 && codes::kKategorien60bis99.Contains(kategorie)) &&
+        !CheckSvNumber(svnr, 1))
+        return false;
+    if (!Equals(geschlecht, "1") && !Equals(geschlecht, "2")) return false;
+    if (!IsNumeric(kategorie)) return false;
+    if (Equals(vt, "92") || Equals(vt, "93") ? !codes::kKategorienVt92Vt93.Contains(kategorie)
+                                             : !codes::kKategorien.Contains(kategorie))
+        return false;
+    if (vt19 ? !SameText(jahr, eingabeJahr) : CompareText(jahr, eingabeJahr) > 0) return false;
+    if (!IsNumeric(tag) || CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) return false;
+    const bool zuweisung = codes::kScheinartenZuweisung.Contains(scheinart);
+    const bool ohneZuweiser = Equals(hvZuweiser, "000000");
+    if ((!ohneZuweiser && !zuweisung && Equals(scheinart, "1")) ||
+        (ohneZuweiser && zuweisung && Equals(scheinart, "2")) || !IsNumeric(hvZuweiser))
+        return false;
+
+    // No rule finds anything.
+    AssignText(strVT, vt);
+    AssignText(m_strZuname, at(kFamiliennameVersicherter));
+    AssignText(m_strVorname, at(kVornameVersicherter));
+    m_namesShown = false;
+    AssignText(m_strSvNr, svnr);
+    m_bOhneSatzart03 = true;
+    m_bHatLeistungen = m_bHatDiagnosen = false;
+    CountCase(*this, vt);
+    AssignText(m_strLetztesDatum, "0000");
+    const char quartal[2] = {'0', eingabeQuartal[1]};
+    AssignText(m_strScheinQuartal, std::string_view(quartal, 2));
+    AssignText(m_strSchein, schein);
+    return true;
+}
+
 bool CheckRun::CheckInsuredRecord(std::string& strVT) {
+    if (TakeCleanInsuredRecord(strVT)) return true;
     const InsuredFields f = TakeInsuredFields(strVT);
     CloseVoucher(f);
     bool ok = CheckCarrier(f);

@@ -22,7 +22,7 @@ bool CheckRun::CheckServiceLine(std::string_view line) {
     constexpr FieldDef kGebuehrenposition = PartOf(kPositionsnummer, part::kGebuehrenposition);
     constexpr FieldDef kAnzahlVorsatz = PartOf(kAnzahl, part::kAnzahlVorsatz);
     constexpr FieldDef kAnzahlWert = PartOf(kAnzahl, part::kAnzahlWert);
-    if (line.size() >= kAnzahl.offset + kAnzahl.length) {
+    if (m_fastPaths && line.size() >= kAnzahl.offset + kAnzahl.length) {
         const char* p = line.data();
         if (Equals(Mid(line, kVorsatz), "000") && IsNumeric(Mid(line, kGebuehrenposition)) &&
             Equals(Mid(line, kAnzahlVorsatz), "00") && IsNumeric(Mid(line, kAnzahlWert)) &&

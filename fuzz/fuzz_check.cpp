@@ -3,7 +3,9 @@
 // The bytes go into a memory file (memfd) that the run opens by its /proc path, so the check
 // reads them through the same line reader, lock and all, as any billing file. Besides what the
 // sanitizers catch, every finding must hold together with its line and with the bytes it points
-// at (see CheckingLog), and the tally must be in strictly ascending order.
+// at (see CheckingLog), and the tally must be in strictly ascending order. The same bytes are
+// then checked with every record through the rules, without the fast paths: both runs must give
+// the same findings and results.
 
 #include "check/check_run.h"
 #include "platform/line_reader.h"
@@ -18,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -62,10 +65,13 @@ std::size_t Chars(std::string_view s) {
 
 class CheckingLog : public rk::MessageLog {
 public:
-    std::string_view file;  // the bytes the run reads
+    std::string_view file;          // the bytes the run reads
+    std::vector<std::string> seen;  // every finding, as text with its place
 
     void Add(const rk::Finding& f) override {
         const std::string_view line = f.text;
+        seen.push_back(std::string(line) + '|' + std::to_string(f.line) + '|' + std::to_string(f.column) + '|' +
+                       std::to_string(f.length) + '|' + std::string(f.value));
         if (!IsUtf8(line)) Fail("line is not UTF-8", line);
         if (!f.def) Fail("finding without catalogue entry", line);
 
@@ -169,5 +175,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++entries;
     });
     if (entries != t.run.m_listPositions.GetCount()) Fail("tally count");
+
+    const auto results = [](const rk::CheckRun& run) {
+        std::string r = std::to_string(run.m_bFehler) + std::to_string(run.m_bWarnungen);
+        for (int n :
+             {run.m_nAnzahl01, run.m_nAnzahl02, run.m_nAnzahl03, run.m_nAnzahl06, run.m_nFaelleMitglieder,
+              run.m_nFaelleGkkAndere, run.m_nFaelleFremdkassen, run.m_nFaelleGrenzgaenger, run.m_nFaelleFuersorge,
+              run.m_nFaelleKriegsbeschaedigte, run.m_nFaelleEwr, run.m_nFaelleEisenbahn, run.m_nFaelleBauern})
+            r += ' ' + std::to_string(n);
+        run.m_listPositions.ForEach([&](const rk::PositionEntry& e) {
+            r += ' ' + std::to_string(e.m_nPosition) + ':' + std::to_string(e.m_nAnzahl);
+        });
+        return r;
+    };
+    const std::vector<std::string> fast = std::move(t.log.seen);
+    const std::string fastResults = results(t.run);
+    t.log.seen.clear();
+    t.run.SetFastPaths(false);
+    t.run.RunCheck();
+    t.run.SetFastPaths(true);
+    if (t.log.seen != fast) Fail("the fast paths change the findings");
+    if (results(t.run) != fastResults) Fail("the fast paths change the results", fastResults);
+    t.log.seen.clear();
     return 0;
 }

@@ -160,8 +160,8 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
-void WindowMessageLog::Append(std::string_view line) {
-    MessageStore::Append(line);
+void WindowMessageLog::Add(const Finding& finding) {
+    MessageStore::Add(finding);
     if (m_batch && BatchDue()) m_batch();
 }
 

@@ -6,10 +6,12 @@
 
 namespace rk {
 
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args) {
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args,
+                  std::span<Placed> placed) {
     const FmtArg* arg = args.begin();
     const FmtArg* const argEnd = args.end();
     std::size_t i = 0;
+    std::size_t placeholder = 0;
     const std::size_t n = format.size();
     while (i < n) {
         const std::size_t pct = format.find('%', i);
@@ -32,6 +34,9 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
         if (i >= n) break;
         const char conv = format[i++];
         const FmtArg* a = arg != argEnd ? arg++ : nullptr;
+        Placed* where = placeholder < placed.size() ? &placed[placeholder] : nullptr;
+        ++placeholder;
+        if (where) where->begin = out.size();
         if (conv == 's' && width == 0 && a && a->kind != FmtArg::Kind::Int) {
             // The usual case of the message lines: no padding, convert straight into the line.
             if (a->kind == FmtArg::Kind::Cp1252)
@@ -40,6 +45,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
                 AppendCp850AsUtf8(out, a->text);
             else
                 out.append(a->text);
+            if (where) where->end = out.size();
             continue;
         }
 
@@ -83,6 +89,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
         if (!leftAlign && zeroPad) out.append(pad, '0');
         out.append(piece);
         if (leftAlign) out.append(pad, ' ');
+        if (where) where->end = out.size();
     }
 }
 

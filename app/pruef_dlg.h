@@ -57,7 +57,7 @@ public:
     /// The state of the last run, with its inputs.
     CheckRun& Run() { return m_run; }
     /// The message lines of the last run.
-    const MessageStore& Messages() const { return m_log; }
+    const FindingStore& Messages() const { return m_log; }
 
     /// The folder of the last file chosen with "...".
     std::string m_strLastDir;

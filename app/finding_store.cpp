@@ -136,19 +136,20 @@ std::string_view FindingStore::Line(std::size_t index) const {
     const std::size_t length = TextLength(index);
     if (at >= m_flushed) return std::string_view(m_pending).substr(static_cast<std::size_t>(at - m_flushed), length);
     if (at < m_cacheStart || at + length > m_cacheStart + m_cache.size()) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kReadPiece, length), m_flushed - at));
+        // A piece around the text: the lines next to it, before or after, come from it too.
+        const std::uint64_t start = at > kReadPiece / 4 ? at - kReadPiece / 4 : 0;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece + length, m_flushed - start));
         m_cache.resize(want);
         std::size_t got = 0;
         while (got < want) {
-            const ssize_t n = ::pread(m_fd, m_cache.data() + got, want - got, static_cast<off_t>(at + got));
+            const ssize_t n = ::pread(m_fd, m_cache.data() + got, want - got, static_cast<off_t>(start + got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
         m_cache.resize(got);
-        m_cacheStart = at;
-        if (got < length) return {};
+        m_cacheStart = start;
+        if (at + length > start + got) return {};
     }
     return std::string_view(m_cache).substr(static_cast<std::size_t>(at - m_cacheStart), length);
 }

@@ -111,7 +111,8 @@ MessagePanel::MessagePanel(int minimumListHeight, QWidget* parent)
         const std::unique_ptr<QMenu> menu(ContextMenu(pos));
         menu->exec(m_pList->viewport()->mapToGlobal(pos));
     });
-    connect(m_pList, &QAbstractItemView::activated, this, [this] { ShowPane(true); });
+    // Enter stays with "&Prüfen", as everywhere in the window but on a button.
+    connect(m_pList, &QAbstractItemView::doubleClicked, this, [this] { ShowPane(true); });
 }
 
 void MessagePanel::BuildFilterRow(QWidget* row) {

@@ -169,7 +169,7 @@ std::string_view RecordType(std::string_view line) {
     return line.size() >= 22 ? line.substr(20, 2) : std::string_view();
 }
 
-SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uint64_t number) {
+SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uint64_t number, bool withSlip) {
     SlipLines result;
     const File file(path);
     if (!file.IsOpen()) {
@@ -177,7 +177,7 @@ SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uin
         return result;
     }
     bool endFound = false;
-    std::vector<ShownLine> after = ReadForward(file, offset, number, kMaxScanLines, endFound);
+    std::vector<ShownLine> after = ReadForward(file, offset, number, withSlip ? kMaxScanLines : 1, endFound);
     if (after.empty()) {
         result.error = "Die Zeile " + std::to_string(number) + " steht nicht mehr in der Datei.";
         return result;
@@ -185,7 +185,7 @@ SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uin
     // Records 01, 02, 03 and 06 belong to a slip; the others (doctor, summary, an unknown type)
     // show alone.
     const std::string_view type = RecordType(after.front().bytes);
-    if (!(Equals(type, "01") || Equals(type, "02") || Equals(type, "03") || Equals(type, "06"))) {
+    if (!withSlip || !(Equals(type, "01") || Equals(type, "02") || Equals(type, "03") || Equals(type, "06"))) {
         after.resize(1);
         result.lines = std::move(after);
         return result;

@@ -34,8 +34,8 @@ inline constexpr std::size_t kMaxShownBytes = 1024;
 inline constexpr std::uint64_t kMaxSlipLines = 50;
 
 /// The line at `offset` (physical line `number`) of the file at `path`, with the lines of its
-/// slip around it when it belongs to one.
-SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uint64_t number);
+/// slip around it when it belongs to one and `withSlip`.
+SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uint64_t number, bool withSlip = true);
 
 /// The record type of a line, behind its envelope ("" when it has none).
 std::string_view RecordType(std::string_view line);

@@ -102,7 +102,6 @@ void FindingStore::Flush() {
 
 void FindingStore::Clear() {
     m_entries.clear();
-    m_entries.shrink_to_fit();
     m_blockStart.clear();
     m_blockStart.shrink_to_fit();
     m_longTexts.clear();
@@ -112,7 +111,8 @@ void FindingStore::Clear() {
     m_pending.shrink_to_fit();
     m_cache.clear();
     m_cache.shrink_to_fit();
-    m_size = m_flushed = m_cacheStart = 0;
+    m_size = m_flushed = m_cacheStart = m_lastPosition = 0;
+    m_lastIndex = 0;
     if (m_fd >= 0) {
         m_spillFailed = ::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0;
     }
@@ -125,8 +125,15 @@ std::size_t FindingStore::TextLength(std::size_t index) const {
 }
 
 std::uint64_t FindingStore::TextPosition(std::size_t index) const {
+    if (index == m_lastIndex + 1 && m_lastPosition + TextLength(m_lastIndex) <= m_size) {
+        m_lastPosition += TextLength(m_lastIndex);
+        m_lastIndex = index;
+        return m_lastPosition;
+    }
     std::uint64_t at = m_blockStart[index / kBlock];
     for (std::size_t i = index - index % kBlock; i < index; ++i) at += TextLength(i);
+    m_lastIndex = index;
+    m_lastPosition = at;
     return at;
 }
 

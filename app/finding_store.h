@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,7 +71,32 @@ private:
     std::uint64_t TextPosition(std::size_t index) const;
     void Flush();
 
-    std::vector<Entry> m_entries;
+    // In pieces of a fixed size: growing never copies, and the memory taken stays close to what
+    // is used, also with millions of findings.
+    class Entries {
+    public:
+        std::size_t size() const { return m_size; }
+        const Entry& operator[](std::size_t i) const { return m_pieces[i >> kShift][i & kMask]; }
+        void push_back(const Entry& e) {
+            if ((m_size & kMask) == 0) m_pieces.push_back(std::make_unique<Entry[]>(kPiece));
+            m_pieces.back()[m_size & kMask] = e;
+            ++m_size;
+        }
+        void clear() {
+            m_pieces.clear();
+            m_pieces.shrink_to_fit();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr std::size_t kShift = 16;
+        static constexpr std::size_t kPiece = std::size_t{1} << kShift;
+        static constexpr std::size_t kMask = kPiece - 1;
+        std::vector<std::unique_ptr<Entry[]>> m_pieces;
+        std::size_t m_size = 0;
+    };
+
+    Entries m_entries;
     std::vector<std::uint64_t> m_blockStart;  // text position of entry k * kBlock
     std::unordered_map<std::size_t, std::size_t> m_longTexts;
     std::vector<std::size_t> m_perEntry;
@@ -85,9 +111,12 @@ private:
     std::string m_pending;
     std::uint64_t m_size = 0;
 
-    // Read back in large pieces, so that reading in order costs few system calls.
+    // Read back in large pieces, so that reading in order costs few system calls; the place of
+    // the text read last, so that the next one is found without counting.
     mutable std::string m_cache;
     mutable std::uint64_t m_cacheStart = 0;
+    mutable std::size_t m_lastIndex = 0;
+    mutable std::uint64_t m_lastPosition = 0;
 };
 
 }  // namespace rk

@@ -19,6 +19,35 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The lower-case form of a byte that follows `previous`.
+inline unsigned char Fold(unsigned char previous, unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+    if (previous == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
+}  // namespace
+
+bool ContainsFolded(std::string_view text, std::string_view folded) {
+    if (folded.empty()) return true;
+    if (folded.size() > text.size()) return false;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* n = reinterpret_cast<const unsigned char*>(folded.data());
+    // The first byte in either case (a lead byte of two-byte letters is the same in both).
+    const unsigned char first = n[0];
+    const unsigned char upper = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 32) : first;
+    const std::size_t last = text.size() - folded.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (t[i] != first && t[i] != upper) continue;
+        std::size_t k = 1;
+        while (k < folded.size() && Fold(t[i + k - 1], t[i + k]) == n[k]) ++k;
+        if (k == folded.size()) return true;
+    }
+    return false;
+}
+
 MessageFilterModel::MessageFilterModel(const FindingStore& store, QObject* parent)
     : QAbstractProxyModel(parent), m_store(store), m_codeEntries(AllMessages().size(), false) {}
 
@@ -67,7 +96,7 @@ bool MessageFilterModel::Accepts(std::size_t row) const {
     if (m_kind == Kind::Errors && !e.IsError()) return false;
     if (m_kind == Kind::Warnings && !e.IsWarning()) return false;
     if (!m_code.empty() && (e.def < 0 || !m_codeEntries[static_cast<std::size_t>(e.def)])) return false;
-    if (!m_needle.empty() && FoldCase(m_store.Line(row)).find(m_needle) == std::string::npos) return false;
+    if (!m_needle.empty() && !ContainsFolded(m_store.Line(row), m_needle)) return false;
     return true;
 }
 

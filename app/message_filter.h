@@ -61,4 +61,8 @@ private:
 /// capitals (Ä, Ö, Ü, …); every other byte stays.
 std::string FoldCase(std::string_view text);
 
+/// True when `text`, its letters made lower case as by FoldCase, contains `folded` (a text made
+/// lower case by FoldCase). Makes no copy of `text`.
+bool ContainsFolded(std::string_view text, std::string_view folded);
+
 }  // namespace rk

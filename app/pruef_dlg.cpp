@@ -218,19 +218,23 @@ void CPruefDlg::OnOK() {
         m_run.RunCheck();
         m_bLaeuft = false;
     }
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    const RunOutcome outcome = m_run.Outcome();
-    ShowNewLines();
-    const auto records = static_cast<std::size_t>(std::max(m_run.m_nZeile - 1, 0));
-    m_pPanel->EndRun(RunStatusText(outcome, m_log.Errors(), m_log.Warnings(), records, seconds));
-    if (!outcome.Checked()) ShowMessageBox(outcome.message);
+    ShowRunResult(static_cast<double>(clock.elapsed()) / 1000.0);
     PrintReports();
+    const RunOutcome outcome = m_run.Outcome();
     m_app.m_bStatusFehler = outcome.result == RunResult::Errors || outcome.result == RunResult::NotRead;
     m_app.m_bStatusWarnungen = outcome.result == RunResult::Warnings;
     if (m_app.m_nAuto != 0) {
         m_bBeendet = true;
         done(QDialog::Accepted);
     }
+}
+
+void CPruefDlg::ShowRunResult(double seconds) {
+    const RunOutcome outcome = m_run.Outcome();
+    ShowNewLines();
+    const auto records = static_cast<std::size_t>(std::max(m_run.m_nZeile - 1, 0));
+    m_pPanel->EndRun(RunStatusText(outcome, m_log.Errors(), m_log.Warnings(), records, seconds));
+    if (!outcome.Checked()) ShowMessageBox(outcome.message);
 }
 
 void CPruefDlg::PrintReports() {

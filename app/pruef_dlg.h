@@ -47,6 +47,9 @@ public:
     void OnHelpAt(const QString& code);
     void OnInputChange();
     void PrintReports();
+    /// After a run (of `seconds`): its last lines, the counts and codes of the filter, the result
+    /// in the status line; a file that could not be read also in a message box.
+    void ShowRunResult(double seconds);
 
     // CheckHost
     void BeginWaitCursor() override;

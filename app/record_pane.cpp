@@ -230,17 +230,17 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     line.cursor = QTextCursor(block);
     marks << line;
     QTextCursor at(block);
-    if (entry.Def() && entry.Def()->field && entry.column > 0 && entry.column <= focus.bytes.size()) {
+    if (field && entry.column <= focus.bytes.size()) {
         const int start = gutter + static_cast<int>(entry.column) - 1;
         const int length =
             static_cast<int>(std::min<std::size_t>(entry.length, focus.bytes.size() - (entry.column - 1)));
-        QTextEdit::ExtraSelection field;
-        field.format.setBackground(QColor(0xff, 0xb3, 0x47));
-        field.format.setFontWeight(QFont::Bold);
-        field.cursor = QTextCursor(block);
-        field.cursor.setPosition(block.position() + start);
-        field.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
-        marks << field;
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(QColor(0xff, 0xb3, 0x47));
+        mark.format.setFontWeight(QFont::Bold);
+        mark.cursor = QTextCursor(block);
+        mark.cursor.setPosition(block.position() + start);
+        mark.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+        marks << mark;
         m_marked = {block.position() + start, length};
         at.setPosition(block.position() + start + length);
     }

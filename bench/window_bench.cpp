@@ -1,0 +1,140 @@
+// Measures the window with many findings (offscreen): how soon after the end of a run the list
+// shows its end, how long switching the filter takes, how long the record pane takes for one
+// selection, and the peak memory.
+//   rk_window_bench FILE [SELECTIONS]
+// FILE is checked with HV number 123456 and quarter 201103 (what rkgen writes).
+
+#include "app/message_filter.h"
+#include "app/message_list.h"
+#include "app/message_panel.h"
+#include "app/pruef_app.h"
+#include "app/pruef_dlg.h"
+#include "check/inputs.h"
+#include "platform/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+long PeakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key)
+        if (key == "VmHWM:" && status >> kb) return kb;
+    return 0;
+}
+
+// Runs `step` and paints what it changed; milliseconds.
+template <typename Step>
+double Timed(Step step) {
+    QElapsedTimer t;
+    t.start();
+    step();
+    QCoreApplication::processEvents();
+    return Ms(t);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: rk_window_bench FILE [SELECTIONS]\n");
+        return 64;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    char config[] = "/tmp/rk-bench-config-XXXXXX";  // the window's remembered choices go here
+    if (!::mkdtemp(config)) return 1;
+    qputenv("XDG_CONFIG_HOME", config);
+    QApplication qapp(argc, argv);
+    rk::ScopedMessageBoxHandler boxes([](std::string_view, rk::MsgButtons) { return rk::MsgAnswer::Cancel; });
+
+    rk::CPruefApp app;
+    app.m_bKommandozeile = true;
+    app.m_strHvNr = "123456";
+    app.m_strQuartal = "201103";
+    app.m_strFach = "AM";
+    app.m_strVNr = "V1";
+    app.m_strOrt = "Ort";
+    app.m_strArztname = "Name";
+    app.m_strDatei = argv[1];
+    rk::CPruefDlg dlg(app);
+    dlg.OnInitDialog();
+    dlg.resize(900, 800);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto* panel = dlg.findChild<rk::MessagePanel*>();
+    rk::MessageListView* list = panel->List();
+
+    // The run as "&Prüfen" makes it, lines shown in batches while it goes; then the steps after it.
+    dlg.Run().m_strQuartal = rk::QuartalRunForm(app.m_strQuartal);
+    panel->BeginRun(QString::fromLocal8Bit(argv[1]));
+    QElapsedTimer clock;
+    clock.start();
+    dlg.Run().RunCheck();
+    const double run = Ms(clock);
+    const double end = Timed([&] { dlg.ShowRunResult(run / 1000); });
+    const std::size_t count = dlg.Messages().Count();
+    std::printf("%zu findings, run %.0f ms; list shows the end %.1f ms after the run (bottom row %d of %d)\n", count,
+                run, end, list->indexAt(list->viewport()->rect().bottomLeft() - QPoint(0, 2)).row(),
+                list->model()->rowCount());
+
+    // Filter switches.
+    auto kind = [&](const char* name) { panel->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
+    auto* codes = panel->findChild<QComboBox*>(QStringLiteral("filterCode"));
+    auto code = [&](int i) {
+        codes->setCurrentIndex(i);
+        Q_EMIT codes->activated(i);
+    };
+    auto* search = panel->findChild<QLineEdit*>(QStringLiteral("filterSearch"));
+    auto find = [&](const QString& text) {
+        search->setText(text);
+        Q_EMIT search->returnPressed();
+    };
+    struct Switch {
+        const char* name;
+        std::function<void()> step;
+    };
+    const std::vector<Switch> switches = {
+        {"Fehler", [&] { kind("filterFehler"); }},
+        {"Warnungen", [&] { kind("filterWarnungen"); }},
+        {"Alle", [&] { kind("filterAlle"); }},
+        {"first code", [&] { code(std::min(1, codes->count() - 1)); }},
+        {"last code", [&] { code(codes->count() - 1); }},
+        {"all codes", [&] { code(0); }},
+        {"search \"SVN: 1\"", [&] { find(QStringLiteral("SVN: 1")); }},
+        {"search cleared", [&] { find(QString()); }},
+    };
+    for (const Switch& s : switches) {
+        const double ms = Timed(s.step);
+        std::printf("filter %-18s %8.1f ms, %d shown\n", s.name, ms, list->model()->rowCount());
+    }
+
+    // The record pane, one selection after another.
+    const int selections = argc > 2 ? std::atoi(argv[2]) : 200;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> row(0, std::max(0, list->model()->rowCount() - 1));
+    std::vector<double> pane;
+    for (int i = 0; i < selections && list->model()->rowCount() > 0; ++i)
+        pane.push_back(Timed([&] { list->setCurrentIndex(list->model()->index(row(random), 0)); }));
+    std::sort(pane.begin(), pane.end());
+    if (!pane.empty())
+        std::printf("record pane: %zu selections, median %.2f ms, 95%% %.2f ms, max %.2f ms\n", pane.size(),
+                    pane[pane.size() / 2], pane[pane.size() * 95 / 100], pane.back());
+    std::printf("peak memory %.1f MB\n", static_cast<double>(PeakKb()) / 1024);
+    return 0;
+}

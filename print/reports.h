@@ -38,6 +38,11 @@ private:
     std::string_view (*m_line)(const void*, std::size_t);
 };
 
+/// The names of the three reports: print jobs, and PDF files with ".pdf".
+inline constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
+inline constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
+inline constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
+
 /// What the reports read after a run. Nothing of it is changed by printing.
 struct ReportData {
     const CheckRun& run;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 
 namespace rk {
@@ -49,6 +50,8 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+static_assert(sizeof(FindingStore::Entry) == 24, "a finding in the window costs 24 bytes beside its text");
+
 const MessageDef* FindingStore::Entry::Def() const {
     return def >= 0 ? &AllMessages()[static_cast<std::size_t>(def)] : nullptr;
 }
@@ -61,11 +64,27 @@ FindingStore::~FindingStore() {
 
 void FindingStore::Add(const Finding& finding) {
     Entry e;
-    e.offset = finding.offset;
+    e.offsetLow = static_cast<std::uint32_t>(finding.offset);
+    e.offsetHigh = Saturated<std::uint16_t>(finding.offset >> 32);
     e.line = Saturated<std::uint32_t>(finding.line);
     e.record = finding.record;
     e.column = Saturated<std::uint16_t>(finding.column);
-    e.length = Saturated<std::uint16_t>(finding.length);
+    e.length = Saturated<std::uint8_t>(finding.length);
+    // The value is a part of the text (as the run makes it); elsewhere it is found by its bytes.
+    if (!finding.value.empty()) {
+        const std::less_equal<const char*> le;
+        const std::string_view text = finding.text;
+        std::size_t at = std::string_view::npos;
+        if (le(text.data(), finding.value.data()) &&
+            le(finding.value.data() + finding.value.size(), text.data() + text.size()))
+            at = static_cast<std::size_t>(finding.value.data() - text.data());
+        else
+            at = text.find(finding.value);
+        if (at != std::string_view::npos && at <= 0xFFFF) {
+            e.valueStart = static_cast<std::uint16_t>(at);
+            e.valueLength = Saturated<std::uint8_t>(finding.value.size());
+        }
+    }
     const int index = CatalogueIndex(finding.def);
     if (index >= 0) {
         e.def = static_cast<std::int16_t>(index);
@@ -159,6 +178,34 @@ std::string_view FindingStore::Line(std::size_t index) const {
         if (at + length > start + got) return {};
     }
     return std::string_view(m_cache).substr(static_cast<std::size_t>(at - m_cacheStart), length);
+}
+
+Finding FindingStore::At(std::size_t index, std::string& text) const {
+    Finding f;
+    if (index >= m_entries.size()) return f;
+    const Entry& e = m_entries[index];
+    text.assign(Line(index));
+    f.def = e.Def();
+    f.field = f.def ? f.def->field : nullptr;
+    f.line = e.line;
+    f.offset = e.Offset();
+    f.record = e.record;
+    f.column = e.column;
+    f.length = e.length;
+    f.text = text;
+    f.value = f.text.substr(std::min<std::size_t>(e.valueStart, text.size()), e.valueLength);
+    // The voucher number follows the record counter and a blank, five characters, unless the
+    // line shows blanks there.
+    if (f.def && f.def->format.starts_with("%05d %s")) {
+        const std::size_t start = f.text.find(' ');
+        std::size_t end = start == std::string_view::npos ? start : start + 1;
+        for (int chars = 0; end != std::string_view::npos && chars < 5 && end < f.text.size(); ++chars) {
+            ++end;
+            while (end < f.text.size() && (static_cast<unsigned char>(f.text[end]) & 0xC0) == 0x80) ++end;
+        }
+        if (end != std::string_view::npos) f.voucher = f.text.substr(start + 1, end - start - 1);
+    }
+    return f;
 }
 
 std::vector<std::string> FindingStore::Lines() const {

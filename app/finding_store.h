@@ -18,16 +18,20 @@ namespace rk {
 
 class FindingStore : public MessageLog {
 public:
-    /// What is kept of a finding beside its text.
+    /// What is kept of a finding beside its text: 24 bytes.
     struct Entry {
-        std::uint64_t offset = 0;      // byte offset of the finding's line in the billing file
+        std::uint32_t offsetLow = 0;   // byte offset of the finding's line in the billing file,
+        std::uint16_t offsetHigh = 0;  // in two parts (48 bits)
+        std::int16_t def = kNoCode;    // place in AllMessages(), or one of the marks below
         std::uint32_t line = 0;        // physical line, 1-based; 0: not known
         std::int32_t record = 0;       // the record counter of the message line
-        std::int16_t def = kNoCode;    // place in AllMessages(), or one of the marks below
         std::uint16_t column = 0;      // 1-based first column of the field; 0: no field
-        std::uint16_t length = 0;      // bytes of the field
         std::uint16_t textLength = 0;  // bytes of the text; kLongText: kept aside
+        std::uint16_t valueStart = 0;  // where the value stands in the text
+        std::uint8_t length = 0;       // bytes of the field (fields are at most 30 bytes)
+        std::uint8_t valueLength = 0;  // bytes of the value in the text
 
+        std::uint64_t Offset() const { return (std::uint64_t{offsetHigh} << 32) | offsetLow; }
         /// The catalogue entry; null for a line that no rule made.
         const MessageDef* Def() const;
         bool IsError() const { return def == kErrorLine || (def >= 0 && !Def()->IsWarning()); }
@@ -52,6 +56,9 @@ public:
     /// call of Line.
     std::string_view Line(std::size_t index) const;
     std::vector<std::string> Lines() const;
+    /// Finding `index` again as the run made it; its views point into `text`, which receives
+    /// the message line.
+    Finding At(std::size_t index, std::string& text) const;
 
     std::size_t Errors() const { return m_nErrors; }
     std::size_t Warnings() const { return m_nWarnings; }

@@ -172,7 +172,7 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     // A message about a field shows the slip around its line; one about a whole voucher, record
     // or file the line alone.
     const bool field = entry.Def() && entry.Def()->field && entry.column > 0;
-    const SlipLines slip = ReadSlipAround(m_path.toStdString(), entry.offset, entry.line, field);
+    const SlipLines slip = ReadSlipAround(m_path.toStdString(), entry.Offset(), entry.line, field);
     QString title = QStringLiteral("Zeile %1").arg(Number(entry.line));
     if (!slip.error.empty()) {
         m_pTitle->setText(title + QStringLiteral(": ") + QString::fromStdString(slip.error));

@@ -1,6 +1,9 @@
 // The window's store of findings: small records in memory, texts read back from a file.
 
 #include "app/finding_store.h"
+#include "check/check_run.h"
+#include "check/inputs.h"
+#include "tests/support/check_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,17 +78,65 @@ TEST(finding_store, keeps_place_and_kind_of_each_finding_and_counts_them) {
         EXPECT_EQ(e.IsError(), cases[i].error);
         EXPECT_EQ(e.IsWarning(), cases[i].warning);
         EXPECT_EQ(e.line, i + 1);
-        EXPECT_EQ(e.offset, (i + 1) * 1000);
+        EXPECT_EQ(e.Offset(), (i + 1) * 1000);
         EXPECT_EQ(e.column, i + 16);
         EXPECT_EQ(e.length, 5);
         EXPECT_EQ(store.Line(i), cases[i].text);
     }
+    std::string text;
+    EXPECT_EQ(store.At(0, text).voucher, "");  // the line shows blanks there
+    EXPECT_EQ(store.At(1, text).voucher, "00001");
     EXPECT_EQ(store.Errors(), 1u);
     EXPECT_EQ(store.Warnings(), 2u);
     EXPECT_EQ(store.PerEntry()[static_cast<std::size_t>(CatalogueIndex(&msg::W02))], 1u);
     store.Clear();
     EXPECT_EQ(store.Errors() + store.Warnings() + store.PerEntry()[static_cast<std::size_t>(CatalogueIndex(&msg::W02))],
               0u);
+}
+
+// Hands every finding to two logs.
+struct Both : MessageLog {
+    MessageLog& a;
+    MessageLog& b;
+    Both(MessageLog& x, MessageLog& y) : a(x), b(y) {}
+    void Add(const Finding& f) override {
+        a.Add(f);
+        b.Add(f);
+    }
+    void Clear() override {
+        a.Clear();
+        b.Clear();
+    }
+};
+
+TEST(finding_store, gives_back_every_finding_as_the_run_made_it) {
+    FindingStore store;
+    MessageStore memory;
+    Both both(store, memory);
+    CheckRun run;
+    run.SetMessageLog(&both);
+    run.m_strDatei = RK_EXAMPLES_DIR "/abrechnung_2011_3.txt";
+    run.m_strHvNr = "123456";
+    run.m_strQuartal = QuartalRunForm("201103");
+    run.m_strFach = "AM";
+    run.RunCheck();
+    ASSERT_EQ(store.Count(), 4u);
+    std::string text;
+    for (std::size_t i = 0; i < memory.Count(); ++i) {
+        const Finding want = memory.At(i);
+        const Finding got = store.At(i, text);
+        SCOPED_TRACE(std::string(want.text));
+        EXPECT_EQ(got.def, want.def);
+        EXPECT_EQ(got.field, want.field);
+        EXPECT_EQ(got.line, want.line);
+        EXPECT_EQ(got.offset, want.offset);
+        EXPECT_EQ(got.record, want.record);
+        EXPECT_EQ(got.voucher, want.voucher);
+        EXPECT_EQ(got.column, want.column);
+        EXPECT_EQ(got.length, want.length);
+        EXPECT_EQ(got.value, want.value);
+        EXPECT_EQ(got.text, want.text);
+    }
 }
 
 }  // namespace

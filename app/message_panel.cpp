@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "print/user_settings.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
@@ -92,12 +93,19 @@ MessagePanel::MessagePanel(int minimumListHeight, QWidget* parent)
     m_pStatus->setTextFormat(Qt::PlainText);
     m_pStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // How many lines a filter leaves, at the right of the status line.
+    m_pShown = new QLabel(this);
+    m_pShown->setObjectName(QStringLiteral("filterShown"));
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_pStatus, 1);
+    statusRow->addWidget(m_pShown);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
     layout->addWidget(filterRow);
     layout->addWidget(m_pSplitter, 1);
-    layout->addWidget(m_pStatus);
+    layout->addLayout(statusRow);
 
     // The pane stays as the user left it the last time: closed, or open at that size.
     const std::unique_ptr<QSettings> settings = UserSettings();
@@ -136,7 +144,9 @@ void MessagePanel::BuildFilterRow(QWidget* row) {
 
     m_pCodes = new QComboBox(row);
     m_pCodes->setObjectName(QStringLiteral("filterCode"));
-    m_pCodes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Wide enough for a code and the start of its subject; the list that opens shows them whole.
+    m_pCodes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pCodes->setMinimumContentsLength(14);
     m_pCodes->setToolTip(QStringLiteral("Nur Meldungen dieses Codes zeigen"));
     layout->addWidget(m_pCodes);
     connect(m_pCodes, &QComboBox::activated, this, [this] { FilterChanged(); });
@@ -145,6 +155,7 @@ void MessagePanel::BuildFilterRow(QWidget* row) {
     m_pSearch->setObjectName(QStringLiteral("filterSearch"));
     m_pSearch->setPlaceholderText(QStringLiteral("Suchen …"));
     m_pSearch->setClearButtonEnabled(true);
+    m_pSearch->setMinimumWidth(m_pSearch->fontMetrics().averageCharWidth() * 10);
     layout->addWidget(m_pSearch, 1);
     // A search reads every line: it waits until the typing pauses.
     m_pSearchDelay = new QTimer(this);
@@ -157,9 +168,6 @@ void MessagePanel::BuildFilterRow(QWidget* row) {
         FilterChanged();
     });
 
-    m_pShown = new QLabel(row);
-    m_pShown->setObjectName(QStringLiteral("filterShown"));
-    layout->addWidget(m_pShown);
     UpdateKindCounts();
     FillCodes();
 }
@@ -230,6 +238,7 @@ void MessagePanel::FillCodes() {
             FromUtf8(code));
     const int keep = m_pCodes->findData(current);
     m_pCodes->setCurrentIndex(keep >= 0 ? keep : 0);
+    m_pCodes->view()->setMinimumWidth(m_pCodes->view()->sizeHintForColumn(0) + 2 * m_pCodes->view()->frameWidth());
 }
 
 void MessagePanel::FilterChanged() {

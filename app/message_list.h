@@ -16,7 +16,7 @@ namespace rk {
 
 /// The code of a message line ("F32", "W02"), or "" when the line has none. The code follows
 /// the record counter (five digits or more), a blank, the voucher number (five characters) and
-/// a blank.
+/// a blank. For lines that came without a finding; a finding names its code.
 std::string_view MessageCode(std::string_view line);
 /// The code letter of a message line ('F', 'W'), or 0 when the line has none.
 char MessageCodeLetter(std::string_view line);

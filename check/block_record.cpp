@@ -43,16 +43,19 @@ void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot) {
 }
 
 void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)},
-         SlotBase(slot));
+    EmitBlockAt(def, SlotBase(slot), own);
 }
 
-void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own, std::string_view own2) {
+void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own, std::string_view own2) {
     Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own), Raw(own2)},
-         SlotBase(slot));
+         base);
 }
 
-bool CheckRun::CheckBlockDate(std::string_view datum, std::string_view slot, const BlockDateTexts& texts) {
+void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)}, base);
+}
+
+bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& texts) {
     // Fast path for nearly every line: four digits TTMM in order, in the quarter, with a day from
     // 01 to 31, after a key of four bytes. It only answers "no finding"; anything else takes the
     // rules below. As integers with the first byte highest, four-byte keys compare like texts.
@@ -68,11 +71,12 @@ bool CheckRun::CheckBlockDate(std::string_view datum, std::string_view slot, con
             return true;
         }
     }
-    return CheckBlockDateRules(datum, slot, texts);
+    return CheckBlockDateRules(datum, texts);
 }
 
-bool CheckRun::CheckBlockDateRules(std::string_view datum, std::string_view slot, const BlockDateTexts& texts) {
+bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts) {
     bool ok = true;
+    const std::size_t base = BaseOf(datum, *texts.tag->field);  // the slot the date was cut from
     const std::string_view tag = Left(datum, 2);
     const std::string_view monat = Mid(datum, 2, 2);
 
@@ -85,7 +89,7 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, std::string_view slot
     for (char c : tag) keyBuf[keyLength++] = c;
     const std::string_view key(keyBuf, keyLength);
     if (CompareText(key, m_strLetztesDatum) < 0) {
-        EmitBlock(*texts.sortierfolge, slot, key);
+        EmitBlockAt(*texts.sortierfolge, base, key);
         ok = false;
     }
     m_strLetztesDatum.assign(key);
@@ -94,17 +98,17 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, std::string_view slot
     // quarter has no valid month. Only the diagnosis text shows the quarter; the other texts
     // leave the second value unused.
     if (monat.size() != 2 || !MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, monat[0], monat[1])) {
-        EmitBlock(*texts.monat, slot, datum, m_strScheinQuartal);
+        EmitBlockAt(*texts.monat, base, datum, m_strScheinQuartal);
         ok = false;
     }
 
     // Day: between "01" and "31" as text, and all digits; the two tests report separately.
     if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
-        EmitBlock(*texts.tag, slot, datum);
+        EmitBlockAt(*texts.tag, base, datum);
         ok = false;
     }
     if (!IsNumeric(tag)) {
-        EmitBlock(*texts.tag, slot, datum);
+        EmitBlockAt(*texts.tag, base, datum);
         ok = false;
     }
     return ok;
@@ -143,7 +147,7 @@ bool CheckRun::CheckBlockRecord() {
 
 bool CheckRun::CheckDiagnosisLine(std::string_view line) {
     using namespace field;
-    bool ok = CheckBlockDate(Mid(line, kDiagnoseDatum), line, kDiagnoseTexte);
+    bool ok = CheckBlockDate(Mid(line, kDiagnoseDatum), kDiagnoseTexte);
     if (const std::string_view kennzeichen = Mid(line, kDiagnosekennzeichen); !Equals(kennzeichen, "2")) {
         EmitBlock(msg::F37, line, kennzeichen);
         ok = false;
@@ -154,7 +158,7 @@ bool CheckRun::CheckDiagnosisLine(std::string_view line) {
 
 bool CheckRun::CheckJustificationLine(std::string_view line) {
     using namespace field;
-    const bool ok = CheckBlockDate(Mid(line, kBegruendungsDatum), line, kBegruendungTexte);
+    const bool ok = CheckBlockDate(Mid(line, kBegruendungsDatum), kBegruendungTexte);
     // The text ends before the slot's last character, which is not looked at.
     if (IsBlank(Mid(line, kBegruendungstext))) EmitBlock(msg::W39, line);
     return ok;

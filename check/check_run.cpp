@@ -110,22 +110,28 @@ std::size_t CheckRun::SlotBase(std::string_view slot) const {
     return static_cast<std::size_t>(slot.data() - record.data());
 }
 
-PreparedFinding CheckRun::Prepare(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
-                                  std::size_t base) const {
-    std::array<Placed, 8> placed{};
-    out.clear();
-    AppendFormat(out, def.format, args, placed);
+std::size_t CheckRun::BaseOf(std::string_view cut, const FieldDef& f) const {
+    if (cut.empty()) return m_strZeile.size();
+    const std::size_t at = SlotBase(cut);
+    return at >= f.offset ? at - f.offset : 0;
+}
 
-    PreparedFinding p;
+void CheckRun::Prepare(PreparedFinding& p, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
+                       std::size_t base) const {
+    // Only the placeholders up to the voucher number and the value are noted.
+    std::array<Placed, 8> placed{};
+    const auto noted = static_cast<std::size_t>(std::max(def.value.last + 1, def.voucher ? 2 : 0));
+    out.clear();
+    AppendFormat(out, def.format, args, std::span(placed).first(noted));
+
     p.def = &def;
     p.line = m_place.line;
     p.offset = m_place.offset;
-    // Every format prints the record counter first.
-    p.record = args.size() > 0 && args.begin()->kind == FmtArg::Kind::Int ? args.begin()->number : m_nZeile;
-    if (def.format.starts_with("%05d %s")) p.voucher = placed[1];
-    if (def.value.first >= 0 && static_cast<std::size_t>(def.value.last) < placed.size())
-        p.value = {placed[static_cast<std::size_t>(def.value.first)].begin,
-                   placed[static_cast<std::size_t>(def.value.last)].end};
+    p.record = m_nZeile;  // every format prints it first
+    p.voucher = def.voucher ? placed[1] : Placed{};
+    p.value = def.value.first >= 0 ? Placed{placed[static_cast<std::size_t>(def.value.first)].begin,
+                                            placed[static_cast<std::size_t>(def.value.last)].end}
+                                   : Placed{};
     if (def.field) {
         // The field as the record holds it: a short record cuts it, down to nothing at its end.
         const std::size_t start = base + def.field->offset;
@@ -133,14 +139,16 @@ PreparedFinding CheckRun::Prepare(std::string& out, const MessageDef& def, std::
         const std::size_t at = std::min(start, size);
         p.column = static_cast<unsigned>(m_place.prefix + at + 1);
         p.length = static_cast<unsigned>(std::min<std::size_t>(def.field->length, size - at));
+    } else {
+        p.column = p.length = 0;
     }
-    return p;
 }
 
 void CheckRun::Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base) {
     if (def.IsWarning()) m_bWarnungen = true;
     if (!m_pList) return;
-    const PreparedFinding p = Prepare(m_msgBuf, def, args, base);
+    PreparedFinding p;
+    Prepare(p, m_msgBuf, def, args, base);
     m_pList->Add(p.With(m_msgBuf));
 }
 

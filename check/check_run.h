@@ -172,26 +172,30 @@ protected:
     /// Fills `def` with `args`, hands the finding to the log and, for a warning, sets
     /// m_bWarnungen. `base`: where the part of the record begins that the field's offset counts
     /// from (a block slot; the shifted layout of a summary record), 0 for the record itself.
-    void Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base = 0);
-    /// A message about a block line in `slot` (a part of m_strZeile): the prefix of the current
-    /// voucher (line counter, voucher number, surname, first name, SV number), then the
-    /// message's own values, bytes of the file.
-    void EmitBlock(const MessageDef& def, std::string_view slot);
-    void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own);
-    void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own, std::string_view own2);
+    [[gnu::noinline]] void Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base = 0);
+    /// A message about the block line in `slot` (a part of m_strZeile): the prefix of the current
+    /// voucher (line counter, voucher number, surname, first name, SV number), then the message's
+    /// own values, bytes of the file.
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot);
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own);
+    /// The same for a slot that begins at `base` in the record.
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own);
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own,
+                                       std::string_view own2);
 
     /// The date rules shared by every dated block line: sort order within the voucher (and the
     /// new m_strLetztesDatum), month in the voucher's quarter, day. False after any finding.
-    /// `slot` is the block line the date was cut from.
-    bool CheckBlockDate(std::string_view datum, std::string_view slot, const BlockDateTexts& texts);
+    bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
-    [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, std::string_view slot,
-                                               const BlockDateTexts& texts);
+    [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
     /// Fills `def` with `args` into `out` and places the finding in the record being examined.
-    PreparedFinding Prepare(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
-                            std::size_t base = 0) const;
+    void Prepare(PreparedFinding& finding, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
+                 std::size_t base = 0) const;
     /// Where `slot`, a part of m_strZeile, begins in it (0 for a text of its own).
     std::size_t SlotBase(std::string_view slot) const;
+    /// Where the part of m_strZeile begins that `cut` was cut from as field `f`. An empty cut (the
+    /// field lies beyond the end of the record) gives a base that puts the field there too.
+    std::size_t BaseOf(std::string_view cut, const FieldDef& f) const;
 
 private:
     MessageLog* m_pList = nullptr;

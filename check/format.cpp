@@ -27,10 +27,13 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
             continue;
         }
         bool leftAlign = false, zeroPad = false;
-        for (; i < n && (format[i] == '-' || format[i] == '0'); ++i) (format[i] == '-' ? leftAlign : zeroPad) = true;
         std::size_t width = 0;
-        for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
-            width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        if (i < n && format[i] != 's') {  // a plain %s, the usual placeholder, has neither flags nor width
+            for (; i < n && (format[i] == '-' || format[i] == '0'); ++i)
+                (format[i] == '-' ? leftAlign : zeroPad) = true;
+            for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
+                width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        }
         if (i >= n) break;
         const char conv = format[i++];
         const FmtArg* a = arg != argEnd ? arg++ : nullptr;

@@ -141,8 +141,11 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     // voucher ends without a dependant record.
     if (ok && !Equals(vt, "93") && !Equals(vt, "94") &&
         !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) && !CheckSvNumber(svnr, 1)) {
-        m_pending = Prepare(m_strPendingMsg, msg::W18,
-                            {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+        [&]() __attribute__((noinline, cold)) {
+            Prepare(m_pending, m_strPendingMsg, msg::W18,
+                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+        }
+        ();
     }
 
     // 13. Sex

@@ -46,6 +46,7 @@ struct MessageDef {
     const FieldDef* field = nullptr;  // the field the rule examines, or null and
     Whole whole = Whole::None;        // the whole record, voucher or file it is about
     Shown value;                      // where the line shows the offending value
+    bool voucher = false;             // the line shows the voucher number (placeholder 1), not blanks
 
     constexpr bool IsWarning() const { return !code.empty() && code[0] == 'W'; }
 };
@@ -60,7 +61,7 @@ enum class Id : std::uint16_t {
 
 constexpr MessageDef Entry(std::string_view code, About about, Shown value, std::string_view format,
                            std::string_view meaning) {
-    return {code, format, meaning, about.field, about.whole, value};
+    return {code, format, meaning, about.field, about.whole, value, format.starts_with("%05d %s")};
 }
 
 /// The entries in the order of the list.

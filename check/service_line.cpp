@@ -14,7 +14,7 @@ const BlockDateTexts kLeistungTexte{&msg::F34Leistung, &msg::F32Leistung, &msg::
 
 bool CheckRun::CheckServiceLine(std::string_view line) {
     using namespace field;
-    bool ok = CheckBlockDate(Mid(line, kLeistungsDatum), line, kLeistungTexte);
+    bool ok = CheckBlockDate(Mid(line, kLeistungsDatum), kLeistungTexte);
 
     // Fast path for a well-formed position and count ("000" and four digits, "00" and two digits
     // not "00"): no finding, and the tally entry from the digits. Anything else takes the rules.

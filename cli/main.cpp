@@ -5,7 +5,6 @@
 #include "check/inputs.h"
 #include "cli/output.h"
 #include "platform/atomic_file.h"
-#include "platform/message_box.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
 #endif

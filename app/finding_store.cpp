@@ -1,6 +1,7 @@
 #include "app/finding_store.h"
 
 #include "app/message_list.h"
+#include "app/record_reader.h"
 #include "platform/codepage.h"
 
 #include <QDir>
@@ -166,16 +167,9 @@ std::string_view FindingStore::Line(std::size_t index) const {
         const std::uint64_t start = at > kReadPiece / 4 ? at - kReadPiece / 4 : 0;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece + length, m_flushed - start));
         m_cache.resize(want);
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(m_fd, m_cache.data() + got, want - got, static_cast<off_t>(start + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        m_cache.resize(got);
+        ReadAt(m_fd, start, m_cache);
         m_cacheStart = start;
-        if (at + length > start + got) return {};
+        if (at + length > start + m_cache.size()) return {};
     }
     return std::string_view(m_cache).substr(static_cast<std::size_t>(at - m_cacheStart), length);
 }

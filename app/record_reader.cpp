@@ -32,14 +32,7 @@ public:
     // Up to `size` bytes from `at`; fewer at the end of the file.
     std::string Read(std::uint64_t at, std::size_t size) const {
         std::string out(size, '\0');
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::pread(m_fd, out.data() + got, size - got, static_cast<off_t>(at + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        out.resize(got);
+        ReadAt(m_fd, at, out);
         return out;
     }
 
@@ -161,6 +154,17 @@ ShownLine Gap(std::uint64_t skipped) {
 }
 
 }  // namespace
+
+void ReadAt(int fd, std::uint64_t at, std::string& out) {
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+}
 
 std::string_view RecordType(std::string_view line) {
     const int cut = EnvelopeCut(line);

@@ -40,4 +40,8 @@ SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uin
 /// The record type of a line, behind its envelope ("" when it has none).
 std::string_view RecordType(std::string_view line);
 
+/// Reads into `out` up to out.size() bytes of the file `fd` from byte `at` and shortens `out` to
+/// what was read: less at the end of the file or after a read error.
+void ReadAt(int fd, std::uint64_t at, std::string& out);
+
 }  // namespace rk

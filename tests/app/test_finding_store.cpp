@@ -5,6 +5,8 @@
 #include "check/inputs.h"
 #include "tests/support/check_fixture.h"
 
+#include <QByteArray>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,24 @@ TEST(finding_store, reads_every_text_back_from_its_file) {
     again.text = "00001 00001 W02 wieder";
     store.Add(again);
     EXPECT_EQ(store.Line(0), "00001 00001 W02 wieder");
+}
+
+TEST(finding_store, keeps_the_texts_in_memory_when_no_temporary_file_can_be_made) {
+    const QByteArray before = qgetenv("TMPDIR");
+    const test::TempFile notAFolder("x");
+    qputenv("TMPDIR", QByteArray::fromStdString(notAFolder.Path()));
+    FindingStore store;
+    before.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", before);
+    EXPECT_FALSE(store.Spilled());
+    for (std::size_t i = 0; i < 20'000; ++i) {
+        const std::string text = Text(i);
+        Finding f;
+        f.text = text;
+        store.Add(f);
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < store.Count(); ++i) wrong += store.Line(i) != Text(i);
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(finding_store, keeps_place_and_kind_of_each_finding_and_counts_them) {

@@ -3,6 +3,9 @@
 #include "app/message_filter.h"
 #include "app/message_list.h"
 #include "app/record_pane.h"
+#include "check/check_run.h"
+#include "cli/finding_writer.h"
+#include "cli/out_stream.h"
 #include "platform/message_box.h"
 #include "print/user_settings.h"
 
@@ -33,8 +36,15 @@ const QString kPaneClosedKey = QStringLiteral("Fenster/SatzanzeigeGeschlossen");
 const QString kSplitterKey = QStringLiteral("Fenster/Satzanzeige");
 
 QString ChooseSaveFileWithDialog(QWidget* parent, const QString& proposal) {
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Liste speichern unter"), proposal,
-                                        QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
+    const QString text = QStringLiteral("Textdateien (*.txt)");
+    const QString csv = QStringLiteral("CSV-Dateien für Tabellen (*.csv)");
+    QString chosen = text;
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Liste speichern unter"), proposal,
+                                                text + QStringLiteral(";;") + csv, &chosen);
+    // The kind of file follows the name: a table chosen without ".csv" gets it.
+    if (!path.isEmpty() && chosen == csv && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    return path;
 }
 
 QString Count(std::size_t n) { return QLocale(QLocale::German).toString(static_cast<qulonglong>(n)); }
@@ -172,8 +182,9 @@ void MessagePanel::BuildFilterRow(QWidget* row) {
     FillCodes();
 }
 
-void MessagePanel::SetModel(const FindingStore& store, MessageListModel* model) {
+void MessagePanel::SetModel(const FindingStore& store, MessageListModel* model, const CheckRun& run) {
     m_pStore = &store;
+    m_pRun = &run;
     m_pFilter = new MessageFilterModel(store, this);
     m_pFilter->setSourceModel(model);
     m_pList->SetMessageModel(model, m_pFilter);
@@ -182,6 +193,7 @@ void MessagePanel::SetModel(const FindingStore& store, MessageListModel* model) 
 }
 
 void MessagePanel::BeginRun(const QString& billingFile) {
+    m_billingFile = billingFile.toStdString();
     m_pPane->SetFile(billingFile);
     m_pPane->Clear();
     m_pCodes->setCurrentIndex(0);
@@ -318,22 +330,56 @@ bool MessagePanel::WriteList(const QString& path) {
     // Written beside the target and put in its place only when complete: an old list of that
     // name stays whole when writing fails.
     QSaveFile file(path);
+    bool written = false;
+    QString why;
     if (file.open(QIODevice::WriteOnly)) {
-        const QAbstractItemModel* model = m_pList->model();
-        const int rows = model ? model->rowCount() : 0;
-        QByteArray chunk;
-        for (int row = 0; row < rows; ++row) {
-            chunk += model->index(row, 0).data().toString().toUtf8();
-            chunk += '\n';
-            if (chunk.size() >= (1 << 20) || row + 1 == rows) {
-                if (file.write(chunk) != chunk.size()) break;
-                chunk.clear();
-            }
+        written = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? WriteCsv(file) : WriteText(file);
+        why = file.errorString();
+        if (written && !file.commit()) {
+            written = false;
+            why = file.errorString();
         }
-        if (file.error() == QFileDevice::NoError && file.commit()) return true;
+    } else {
+        why = file.errorString();
     }
-    ShowMessageBox("Fehler beim Speichern von " + path.toStdString() + ": " + file.errorString().toStdString());
-    return false;
+    if (!written) ShowMessageBox("Fehler beim Speichern von " + path.toStdString() + ": " + why.toStdString());
+    return written;
+}
+
+bool MessagePanel::WriteText(QSaveFile& file) const {
+    const QAbstractItemModel* model = m_pList->model();
+    const int rows = model ? model->rowCount() : 0;
+    QByteArray chunk;
+    for (int row = 0; row < rows; ++row) {
+        chunk += model->index(row, 0).data().toString().toUtf8();
+        chunk += '\n';
+        if (chunk.size() >= (1 << 20) || row + 1 == rows) {
+            if (file.write(chunk) != chunk.size()) return false;
+            chunk.clear();
+        }
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+bool MessagePanel::WriteCsv(QSaveFile& file) const {
+    if (!m_pStore || !m_pRun || !m_pFilter) return false;
+    // rkcheck's table, with the same columns, of the findings the list shows.
+    cli::OutStream out(file.handle());
+    const std::unique_ptr<cli::FindingWriter> writer = cli::MakeCsvWriter(out);
+    writer->BeginFile(m_billingFile);
+    cli::CodeCounts counts;
+    std::string text;
+    const int rows = m_pFilter->rowCount();
+    for (int row = 0; row < rows && !writer->Failed(); ++row) {
+        const QModelIndex source = m_pFilter->mapToSource(m_pFilter->index(row, 0));
+        const Finding finding = m_pStore->At(static_cast<std::size_t>(source.row()), text);
+        counts.Add(finding.code());
+        writer->Add(finding);
+    }
+    const RunOutcome outcome = m_pRun->Outcome();
+    writer->EndFile({*m_pRun, outcome, counts});
+    writer->Finish();
+    return !writer->Failed();
 }
 
 }  // namespace rk

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QButtonGroup;
 class QComboBox;
@@ -17,12 +18,14 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QSaveFile;
 class QSplitter;
 class QTimer;
 class QToolButton;
 
 namespace rk {
 
+class CheckRun;
 class MessageFilterModel;
 class MessageListModel;
 class MessageListView;
@@ -34,8 +37,9 @@ public:
     /// `minimumListHeight`: the height the list keeps however small the window.
     MessagePanel(int minimumListHeight, QWidget* parent);
 
-    /// The findings and the model of the whole list; the panel shows them through its filter.
-    void SetModel(const FindingStore& store, MessageListModel* model);
+    /// The findings and the model of the whole list, and the run that makes them; the panel
+    /// shows them through its filter.
+    void SetModel(const FindingStore& store, MessageListModel* model, const CheckRun& run);
 
     MessageListView* List() const { return m_pList; }
     QHeaderView* Header() const { return m_pHeader; }
@@ -52,10 +56,11 @@ public:
     /// for the message there, "Liste speichern unter…". The caller owns it.
     QMenu* ContextMenu(const QPoint& pos);
 
-    /// Asks for a file and writes the messages the list shows there as text.
+    /// Asks for a file and writes the messages the list shows there.
     void SaveList();
-    /// Writes the messages the list shows to `path`, UTF-8, one per line. False, with a message
-    /// box that says why, when that fails.
+    /// Writes the messages the list shows to `path`: as rkcheck's CSV table (`--format csv`, the
+    /// same columns) when the name ends in ".csv", else as text, UTF-8, one line each. False,
+    /// with a message box that says why, when that fails.
     bool WriteList(const QString& path);
 
     /// Where "Liste speichern unter…" proposes to save (a full file name).
@@ -74,6 +79,8 @@ Q_SIGNALS:
     void HelpRequested(const QString& code);
 
 private:
+    bool WriteText(QSaveFile& file) const;
+    bool WriteCsv(QSaveFile& file) const;
     void BuildFilterRow(QWidget* row);
     void FilterChanged();
     void FillCodes();
@@ -82,6 +89,8 @@ private:
     void RememberPane() const;
 
     const FindingStore* m_pStore = nullptr;
+    const CheckRun* m_pRun = nullptr;
+    std::string m_billingFile;  // as the run was given it
     MessageFilterModel* m_pFilter = nullptr;
     MessageListView* m_pList = nullptr;
     QHeaderView* m_pHeader = nullptr;

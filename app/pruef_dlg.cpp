@@ -95,7 +95,7 @@ CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
     m_pModel = new MessageListModel(m_log, this);
     m_log.SetModel(m_pModel);
     m_log.SetBatchHandler([this] { PumpEvents(); });
-    m_pPanel->SetModel(m_log, m_pModel);
+    m_pPanel->SetModel(m_log, m_pModel, m_run);
     m_pHeader->setSectionResizeMode(QHeaderView::Stretch);
     m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pHeader->setSectionsClickable(false);

@@ -13,6 +13,10 @@
 #include <QMenu>
 #include <QTest>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -200,6 +204,32 @@ TEST(record_pane, once_closed_stays_closed_until_asked_for) {
     (*show)->trigger();
     EXPECT_TRUE(w.panel->PaneShown());
     EXPECT_THAT(w.Pane()->Title().toStdString(), testing::StartsWith("Zeile 11 – Feld SV-Nr. Versicherter"));
+}
+
+TEST(save, writes_the_findings_shown_as_the_csv_table_of_rkcheck) {
+    Workbench w;
+    w.Check();
+    const std::string mine = w.work.File("alle.csv");
+    const std::string theirs = w.work.File("rkcheck.csv");
+    ASSERT_TRUE(w.panel->WriteList(QString::fromStdString(mine)));
+    const std::string command = std::string(RKCHECK_PATH) + " --hv 123456 --quarter 201103 --fach AM --format csv '" +
+                                w.app.m_strDatei + "' > '" + theirs + "'";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);  // errors found
+    const std::string table = test::ReadFile(theirs);
+    EXPECT_EQ(test::ReadFile(mine), table);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);  // the header and four findings
+
+    // Filtered: the header and the warnings, as rkcheck writes them.
+    w.Kind("filterWarnungen")->click();
+    const std::string warnings = w.work.File("warnungen.CSV");
+    ASSERT_TRUE(w.panel->WriteList(QString::fromStdString(warnings)));
+    std::string expected;
+    std::size_t at = 0;
+    for (std::size_t end; (end = table.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string row = table.substr(at, end + 1 - at);
+        if (at == 0 || row.find(";Warnung;") != std::string::npos) expected += row;
+    }
+    EXPECT_EQ(test::ReadFile(warnings), expected);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 // How far the reader looks for the ends of a slip, in lines and in bytes, either way.
 constexpr std::uint64_t kMaxScanLines = 2000;
 constexpr std::size_t kMaxScanBytes = 1 << 20;
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = 8 * 1024;  // a slip of a few lines; more is read when needed
 // Lines shown on either side of the line asked for when a slip is collapsed.
 constexpr std::size_t kContext = 10;
 

@@ -89,9 +89,9 @@ int main(int argc, char** argv) {
     const double run = Ms(clock);
     const double end = Timed([&] { dlg.ShowRunResult(run / 1000); });
     const std::size_t count = dlg.Messages().Count();
-    std::printf("%zu findings, run %.0f ms; list shows the end %.1f ms after the run (bottom row %d of %d)\n", count,
-                run, end, list->indexAt(list->viewport()->rect().bottomLeft() - QPoint(0, 2)).row(),
-                list->model()->rowCount());
+    const QModelIndex lastRow = list->model()->index(list->model()->rowCount() - 1, 0);
+    std::printf("%zu findings, run %.0f ms; list shows the end %.1f ms after the run (last row %s)\n", count, run, end,
+                list->viewport()->rect().contains(list->visualRect(lastRow)) ? "in view" : "NOT in view");
 
     // Filter switches.
     auto kind = [&](const char* name) { panel->findChild<QAbstractButton*>(QLatin1String(name))->click(); };

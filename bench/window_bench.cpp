@@ -17,11 +17,15 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +33,19 @@
 namespace {
 
 double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the whole program in milliseconds: on a machine shared with other work the
+// clock on the wall also counts their turns.
+double CpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
 
 long PeakKb() {
     std::ifstream status("/proc/self/status");
@@ -41,12 +58,13 @@ long PeakKb() {
 
 // Runs `step` and paints what it changed; milliseconds.
 template <typename Step>
-double Timed(Step step) {
+Cost Timed(Step step) {
+    const double cpu = CpuMs();
     QElapsedTimer t;
     t.start();
     step();
     QCoreApplication::processEvents();
-    return Ms(t);
+    return {Ms(t), CpuMs() - cpu};
 }
 
 }  // namespace
@@ -57,9 +75,9 @@ int main(int argc, char** argv) {
         return 64;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    char config[] = "/tmp/rk-bench-config-XXXXXX";  // the window's remembered choices go here
-    if (!::mkdtemp(config)) return 1;
-    qputenv("XDG_CONFIG_HOME", config);
+    const QTemporaryDir config;  // the window's remembered choices go here, and go with it
+    if (!config.isValid()) return 1;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication qapp(argc, argv);
     rk::ScopedMessageBoxHandler boxes([](std::string_view, rk::MsgButtons) { return rk::MsgAnswer::Cancel; });
 
@@ -87,11 +105,13 @@ int main(int argc, char** argv) {
     clock.start();
     dlg.Run().RunCheck();
     const double run = Ms(clock);
-    const double end = Timed([&] { dlg.ShowRunResult(run / 1000); });
+    const Cost end = Timed([&] { dlg.ShowRunResult(run / 1000); });
     const std::size_t count = dlg.Messages().Count();
     const QModelIndex lastRow = list->model()->index(list->model()->rowCount() - 1, 0);
-    std::printf("%zu findings, run %.0f ms; list shows the end %.1f ms after the run (last row %s)\n", count, run, end,
-                list->viewport()->rect().contains(list->visualRect(lastRow)) ? "in view" : "NOT in view");
+    std::printf(
+        "%zu findings, run %.0f ms; list shows the end %.1f ms (processor %.1f ms) after the run (last row %s)\n",
+        count, run, end.wall, end.cpu,
+        list->viewport()->rect().contains(list->visualRect(lastRow)) ? "in view" : "NOT in view");
 
     // Filter switches.
     auto kind = [&](const char* name) { panel->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
@@ -120,21 +140,33 @@ int main(int argc, char** argv) {
         {"search cleared", [&] { find(QString()); }},
     };
     for (const Switch& s : switches) {
-        const double ms = Timed(s.step);
-        std::printf("filter %-18s %8.1f ms, %d shown\n", s.name, ms, list->model()->rowCount());
+        const Cost cost = Timed(s.step);
+        std::printf("filter %-18s %8.1f ms (processor %6.1f ms), %d shown\n", s.name, cost.wall, cost.cpu,
+                    list->model()->rowCount());
     }
 
     // The record pane, one selection after another.
     const int selections = argc > 2 ? std::atoi(argv[2]) : 200;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> row(0, std::max(0, list->model()->rowCount() - 1));
-    std::vector<double> pane;
-    for (int i = 0; i < selections && list->model()->rowCount() > 0; ++i)
-        pane.push_back(Timed([&] { list->setCurrentIndex(list->model()->index(row(random), 0)); }));
-    std::sort(pane.begin(), pane.end());
-    if (!pane.empty())
-        std::printf("record pane: %zu selections, median %.2f ms, 95%% %.2f ms, max %.2f ms\n", pane.size(),
-                    pane[pane.size() / 2], pane[pane.size() * 95 / 100], pane.back());
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < selections && list->model()->rowCount() > 0; ++i) {
+        const Cost cost = Timed([&] { list->setCurrentIndex(list->model()->index(row(random), 0)); });
+        wall.push_back(cost.wall);
+        cpu.push_back(cost.cpu);
+    }
+    for (auto* times : {&wall, &cpu}) std::sort(times->begin(), times->end());
+    const auto spread = [](const std::vector<double>& t) {
+        std::printf("median %.2f ms, 95%% %.2f ms, max %.2f ms", t[t.size() / 2], t[t.size() * 95 / 100], t.back());
+    };
+    if (!wall.empty()) {
+        std::printf("record pane: %zu selections, ", wall.size());
+        spread(wall);
+        std::printf("; processor ");
+        spread(cpu);
+        std::printf("\n");
+    }
     std::printf("peak memory %.1f MB\n", static_cast<double>(PeakKb()) / 1024);
     return 0;
 }

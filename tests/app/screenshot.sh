@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/dev}
+build=$(cd "$build" && pwd)  # the window runs from a folder of its own
 out=${2:-$root/build/screenshots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

@@ -91,7 +91,8 @@ TEST(status_line, says_the_result_of_the_run_in_words) {
         Workbench w(&clean);
         std::filesystem::remove(w.app.m_strDatei);
         w.Check();
-        EXPECT_EQ(w.panel->Status().toStdString(), "Fehler beim Öffnen von " + w.app.m_strDatei);
+        EXPECT_EQ(w.panel->Status().toStdString(),
+                  "Fehler beim Öffnen von " + w.app.m_strDatei + ": Datei nicht gefunden");
     }
     EXPECT_EQ(RunStatusText({}, 1, 1, 1, 12.24).toStdString(), "1 Fehler, 1 Warnung in 1 Satz (12,2 s)");
     EXPECT_EQ(RunStatusText({}, 3, 0, 1234, 0.4).toStdString(), "3 Fehler, 0 Warnungen in 1.234 Sätzen (0,4 s)");

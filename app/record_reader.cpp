@@ -2,13 +2,14 @@
 
 #include "check/envelope.h"
 #include "check/text.h"
+#include "platform/failure_text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace rk {
 namespace {
@@ -20,15 +21,30 @@ constexpr std::size_t kPiece = 8 * 1024;  // a slip of a few lines; more is read
 // Lines shown on either side of the line asked for when a slip is collapsed.
 constexpr std::size_t kContext = 10;
 
+// The billing file again, read at offsets: only a regular file can be. A FIFO or a device the
+// run read once is not opened for reading (that would wait for a writer) nor read again.
 class File {
 public:
-    explicit File(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit File(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            m_error = kNotRegularFile;
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
     ~File() {
         if (m_fd >= 0) ::close(m_fd);
     }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     bool IsOpen() const { return m_fd >= 0; }
+    /// Why the file could not be opened (an errno value or kNotRegularFile).
+    int Error() const { return m_error; }
     // Up to `size` bytes from `at`; fewer at the end of the file.
     std::string Read(std::uint64_t at, std::size_t size) const {
         std::string out(size, '\0');
@@ -38,6 +54,7 @@ public:
 
 private:
     int m_fd;
+    int m_error = 0;
 };
 
 // A line as the run read it: a carriage return before the line feed is no part of it.
@@ -177,7 +194,7 @@ SlipLines ReadSlipAround(const std::string& path, std::uint64_t offset, std::uin
     SlipLines result;
     const File file(path);
     if (!file.IsOpen()) {
-        result.error = "Die Datei " + path + " kann nicht gelesen werden: " + std::strerror(errno);
+        result.error = "Die Datei " + path + " kann nicht gelesen werden: " + ReadErrorText(file.Error());
         return result;
     }
     bool endFound = false;

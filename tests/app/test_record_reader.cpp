@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace rk {
 namespace {
 
@@ -85,8 +87,26 @@ TEST(record_reader, says_when_the_line_is_no_longer_there) {
     const records::File f = Slips(3);
     const test::TempFile file(f.Text());
     EXPECT_EQ(ReadSlipAround(file.Path(), 1'000'000, 99).error, "Die Zeile 99 steht nicht mehr in der Datei.");
-    EXPECT_THAT(ReadSlipAround(file.Dir() + "/fehlt.txt", 0, 1).error,
-                testing::StartsWith("Die Datei " + file.Dir() + "/fehlt.txt kann nicht gelesen werden: "));
+}
+
+TEST(record_reader, says_why_the_file_cannot_be_read_again) {
+    // A FIFO or a folder is not opened for reading: the pane would wait for a writer.
+    const test::TempFile file(Slips(3).Text());
+    const std::string fifo = file.Dir() + "/leitung";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {file.Dir() + "/fehlt.txt", "Datei nicht gefunden"},
+        {fifo, "keine reguläre Datei"},
+        {file.Dir(), "keine reguläre Datei"},
+    };
+    for (const auto& c : cases) {
+        const SlipLines slip = ReadSlipAround(c.path, 0, 1);
+        EXPECT_EQ(slip.error, "Die Datei " + c.path + " kann nicht gelesen werden: " + c.reason);
+        EXPECT_TRUE(slip.lines.empty()) << c.path;
+    }
 }
 
 TEST(record_reader, finds_the_record_type_behind_the_envelope) {

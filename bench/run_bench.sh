@@ -7,7 +7,8 @@
 # file of 1 GB of repeated vouchers, a faulty file where most records draw messages, and a single
 # line of 100 MB. Reports the median of RUNS alternating runs (throughput in MB/s, records/s,
 # messages/s) and the peak memory of rkcheck (/usr/bin/time -v); then every output format on the
-# faulty file (findings/s, peak memory) and on 10 MB of empty lines (peak memory).
+# faulty file (findings/s, peak memory) and on 10 MB of empty lines (peak memory); last the start
+# of rkcheck on a tiny file against `true` (with hyperfine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/ci}
@@ -70,3 +71,16 @@ for f in faulty empty; do
       printf "%-13s %-7s %12d %10.3f %14.0f %9.1f\n", f, fmt, n, t, n/t, p/1024 }'
   done
 done
+
+# The start: rkcheck on a file of three records against `true` (hyperfine, when installed).
+if command -v hyperfine >/dev/null; then
+  echo
+  [ -f "$dir/tiny.txt" ] || head -3 "$dir/valid.txt" > "$dir/tiny.txt"
+  hyperfine -N -i -w 20 -r 300 --export-json "$dir/start.json" true "$rkcheck ${args[*]} $dir/tiny.txt" >/dev/null 2>&1
+  python3 - "$dir/start.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+t, rk = r[0]["median"] * 1000, r[1]["median"] * 1000
+print(f"start         true {t:.2f} ms   rkcheck (tiny file) {rk:.2f} ms   {rk / t:.1f}x")
+PY
+fi

@@ -289,17 +289,18 @@ TEST(line_reader, gives_no_lost_bytes_of_a_file_cut_short_while_read) {
     }
 }
 
-// A bus error that is no read of a mapped file ends the program as before.
+// A bus error that is no read of a mapped file ends the program as before (by the signal, or by
+// the handler that was there before, a sanitizer's).
 TEST(line_reader_death, leaves_other_bus_errors_alone) {
     test::TempFile file("a\nb\n");
-    EXPECT_EXIT(
+    EXPECT_DEATH(
         {
             LineReader reader;
             std::string_view line;
             if (reader.Open(file.Path()) == LineReader::OpenResult::Ok && reader.Next(line)) ::raise(SIGBUS);
             std::exit(0);
         },
-        testing::KilledBySignal(SIGBUS), "");
+        "");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "check/fields.h"
 #include "check/text.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 
 namespace rk {
 namespace {
@@ -98,7 +100,55 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts&
     return ok;
 }
 
+bool CheckRun::TakeCleanBlockRecord() {
+    using namespace field;
+    const std::string_view line = m_strZeile;
+    if (!m_fastPaths || line.size() < BlockBeginn(kBloecke) || m_strLetztesDatum.size() != 4) return false;
+    // First every slot, with nothing changed: a slot the rules would find something in leaves the
+    // whole record to them.
+    std::uint32_t key = BigEndian4(m_strLetztesDatum.data());  // of the last dated line, MMTT
+    int diagnosen = 0, leistungen = 0;
+    std::array<PositionEntry, kBloecke> positionen{};
+    for (std::size_t i = 0; i < kBloecke; ++i) {
+        const char* s = line.data() + BlockBeginn(i);
+        const char kennzeichen = s[0];
+        if (kennzeichen == ' ') continue;
+        if (kennzeichen != 'D' && kennzeichen != 'B' && kennzeichen != 'L') return false;
+        // The date as the fast path of CheckBlockDate takes it.
+        const char* d = s + kLeistungsDatum.offset;
+        if (!IsNumeric(std::string_view(d, 4))) return false;
+        const std::uint32_t datum = std::rotl(BigEndian4(d), 16);  // TTMM -> MMTT
+        const int tag = TwoDigits(d);
+        if (datum < key || tag < 1 || tag > 31 || !MonthInScheinQuartal(m_strScheinQuartal, d[2], d[3])) return false;
+        key = datum;
+        if (kennzeichen == 'D') {
+            // A text that begins with a blank may be blank: the rules tell.
+            if (s[kDiagnosekennzeichen.offset] != '2' || s[kDiagnosetext.offset] == ' ') return false;
+            ++diagnosen;
+        } else if (kennzeichen == 'B') {
+            if (s[kBegruendungstext.offset] == ' ') return false;
+        } else {
+            // As the fast path of CheckServiceLine takes position and count.
+            const char* position = s + kPositionsnummer.offset;
+            const char* anzahl = s + kAnzahl.offset;
+            if (position[0] != '0' || position[1] != '0' || position[2] != '0' ||
+                !IsNumeric(std::string_view(position + 3, 4)) || anzahl[0] != '0' || anzahl[1] != '0' ||
+                !IsNumeric(std::string_view(anzahl + 2, 2)) || (anzahl[2] == '0' && anzahl[3] == '0'))
+                return false;
+            positionen[static_cast<std::size_t>(leistungen++)] =
+                PositionEntry(TwoDigits(position + 3) * 100 + TwoDigits(position + 5), TwoDigits(anzahl + 2));
+        }
+    }
+    // No rule finds anything: what the line checks leave behind.
+    m_nDiagnosen += diagnosen;
+    m_nLeistungen += leistungen;
+    for (int i = 0; i < leistungen; ++i) m_listPositions.AddPosition(positionen[static_cast<std::size_t>(i)]);
+    StoreBigEndian4(m_strLetztesDatum.data(), key);
+    return true;
+}
+
 bool CheckRun::CheckBlockRecord() {
+    if (TakeCleanBlockRecord()) return true;
     const std::string_view line = m_strZeile;
     bool ok = true;
     for (std::size_t i = 0; i < field::kBloecke; ++i) {

@@ -187,6 +187,10 @@ private:
     void CloseInsuredPerson(int dependants, int eeaAddresses);
     void CheckEndOfFile(DriverState s);
 
+    /// The whole block record at once, for the record that no rule finds anything in; false,
+    /// with nothing changed, for any other.
+    bool TakeCleanBlockRecord();
+
     // ---- Steps of CheckInsuredRecord, in the order of its rules
     struct InsuredFields;
     /// The whole record at once, for the record that no rule finds anything in; false, with

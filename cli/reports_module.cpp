@@ -1,6 +1,7 @@
 // The module rkcheck-reports.so: the reports on Qt's PDF writer, for rkcheck --reports.
 
 #include "cli/reports_module.h"
+#include "platform/atomic_file.h"
 #include "print/qt_print.h"
 
 #include <cstdio>
@@ -9,6 +10,9 @@
 
 extern "C" __attribute__((visibility("default"))) bool rkcheck_write_reports(const rk::ReportData* data,
                                                                              const char* dir) {
+    // The module keeps its own list of the temporary files it writes: its handlers, not the
+    // program's, must remove them when a signal ends the program.
+    rk::InstallTempFileCleanup();
     try {
         return rk::WriteReportsAsPdf(*data, dir);
     } catch (const std::exception& e) {

@@ -6,13 +6,18 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rk::cli {
 
 struct Options {
     std::string hv, quarter, fach, vnr, name, ort;
-    std::string file;
-    std::string reportsDir;  // empty: no reports
+    std::vector<std::string> paths;  // billing files and folders, as given
+    std::string manifest;            // empty: none
+    std::string baseline;            // empty: no comparison
+    bool failOnNew = false;          // the exit status from the new findings only
+    unsigned jobs = 0;               // files checked at once; 0: one per core
+    std::string reportsDir;          // empty: no reports
     Format format = Format::Text;
     Selection selection;
 };

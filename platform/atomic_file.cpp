@@ -51,7 +51,7 @@ void UnregisterTemp(int slot) {
     if (slot >= 0) g_slots[static_cast<std::size_t>(slot)].state.store(kFree);
 }
 
-extern "C" void RemoveTempFilesAndExit(int signal) {
+extern "C" [[noreturn]] void RemoveTempFilesAndExit(int signal) {
     for (TempSlot& s : g_slots)
         if (s.state.load() == kHeld) ::unlink(s.path);
     ::_exit(128 + signal);
@@ -303,6 +303,8 @@ std::string WriteErrorText(int error) {
             return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
     }
 }
+
+void ExitRemovingTempFiles(int signal) { RemoveTempFilesAndExit(signal); }
 
 void InstallTempFileCleanup() {
     for (int s : kCleanupSignals) {

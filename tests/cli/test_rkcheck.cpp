@@ -101,7 +101,8 @@ TEST(rkcheck, exit_status_follows_the_result) {
 }
 
 TEST(rkcheck, file_that_cannot_be_read) {
-    for (std::string path : {"/nonexistent/x.txt", "/tmp"}) {
+    // (A folder is no longer such a path: its files are checked.)
+    for (std::string path : {"/nonexistent/x.txt", "/nonexistent/"}) {
         const Result r = Rkcheck(Std({}, path));
         EXPECT_EQ(r.status, 3) << path;
         EXPECT_EQ(r.out, "") << path;
@@ -419,8 +420,8 @@ TEST(rkcheck, help_is_german_and_names_every_format) {
     for (const char* english : {"Usage", "OPTIONS", "Options", "REQUIRED", "Positionals", "Print this help",
                                 "Display program version", "TEXT"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(english)));
-    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] DATEI", "Optionen:", "zeigt diese Hilfe und endet",
-                               "zeigt die Version und endet", "--hv HVNR PFLICHT", "--only errors|warnings",
+    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] [DATEI...]", "Optionen:", "zeigt diese Hilfe und endet",
+                               "zeigt die Version und endet", "--hv HVNR", "Pflicht für DATEI", "--only errors|warnings",
                                "--max-per-code N", "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
         EXPECT_THAT(r.out, testing::HasSubstr(german));
     for (const char* format : kFormats) EXPECT_THAT(r.out, testing::HasSubstr(std::string("\n  ") + format + " "));
@@ -435,7 +436,11 @@ TEST(rkcheck, wrong_calls_are_explained_in_german) {
     } cases[] = {
         {{"--hv", "1", f.Path()}, "Angabe fehlt: --quarter"},
         {{"--hv", "1", "--quarter", "201101"}, "Angabe fehlt: DATEI"},
-        {{"--hv", "1", "--quarter", "201101", f.Path(), "b", "c"}, "Unerwartete Argumente: b c"},
+        {{"--hv", "1", "--quarter", "201101", "--jobs", "0", f.Path()},
+         "--jobs erwartet eine Zahl von 1 bis 1024, nicht: 0"},
+        {{"--hv", "1", "--quarter", "201101", "--fail-on", "alle", f.Path()},
+         "--fail-on erwartet any oder new, nicht: alle"},
+        {{"--quarter", "201101", f.Path()}, "Angabe fehlt: --hv"},
         {{"--hv", "1", "--quarter", "201101", "--bunt", f.Path()}, "Unerwartetes Argument: --bunt"},
         {{"--quarter", "201101", f.Path(), "--hv"}, "Wert fehlt bei --hv"},
         {{"--hv", "1", "--quarter", "201101", "--format", "xml", f.Path()},

@@ -234,10 +234,6 @@ void Batch::Work() {
                 m_forWorkers.wait_for(lock, kTick);
             if (Stopping() || m_next >= m_files.size()) return;
             index = m_next++;
-            Slot& slot = SlotOf(index);
-            slot.chunks.clear();
-            slot.queued = 0;
-            slot.done = false;
         }
         Check(index);
     }
@@ -333,10 +329,14 @@ bool Batch::Emit(std::size_t index) {
     m_status = std::max(m_status, FileExitStatus(slot.outcome.result, result.compared, m_options.failOnNew));
     m_notRead = m_notRead || !slot.outcome.Checked();
 
+    // The slot is free for the file W ahead, which no worker may have taken yet.
     std::lock_guard lock(m_mutex);
     slot.run.reset();
     slot.store.reset();
     slot.fixed = {};
+    slot.done = false;
+    slot.chunks.clear();
+    slot.queued = 0;
     ++m_head;
     m_forWorkers.notify_all();
     return true;

@@ -346,10 +346,8 @@ bool Batch::Emit(std::size_t index) {
 int Batch::Stop(std::uint64_t mark, bool inFile) {
     const int signal = g_signal.load();
     if (signal == 0) return kExitOutputFailed;  // stopped by a failure, which said why
-    if (inFile) {
-        m_out.Rewind(mark);
-        m_writer.Stop();
-    }
+    // The document says it is not complete, also between two files.
+    m_writer.Stop(inFile && m_out.Rewind(mark));
     m_writer.Finish();
     m_out.Flush();
     ClearProgress();
@@ -407,7 +405,8 @@ int Batch::Run() {
             return kExitOutputFailed;
         }
     }
-    bool complete = true;
+    m_writer.Start();  // the head of the document belongs to no file
+    bool complete = m_writer.Failed() ? (Failed(m_writer.Failure()), false) : true;
     for (std::size_t i = 0; i < m_files.size() && complete; ++i) {
         ShowProgress(i == 0);
         if (Stopping()) {

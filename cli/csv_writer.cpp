@@ -62,7 +62,7 @@ public:
     using StreamWriter::StreamWriter;
 
     void BeginFile(std::string_view path) override {
-        WriteHeader();
+        Start();
         m_path.clear();
         AppendField(m_path, path);
     }
@@ -111,12 +111,11 @@ public:
         for (const Finding& f : result.fixed) Add(f, Comparison::Fixed);
     }
     void Finish() override {
-        WriteHeader();  // a run without any file still gives a table
+        Start();  // a run without any file still gives a table
         StreamWriter::Finish();
     }
 
-private:
-    void WriteHeader() {
+    void Start() override {
         if (m_headerDone) return;
         m_out.Write(kHeader);
         m_out.Write(m_setup.compared ? ";Vergleich\r\n" : "\r\n");
@@ -124,6 +123,7 @@ private:
         m_headerDone = true;
     }
 
+private:
     std::string m_path;  // as a field of the table
     bool m_headerDone = false;
 };

@@ -117,6 +117,9 @@ struct WriterSetup {
 class FindingWriter {
 public:
     virtual ~FindingWriter() = default;
+    /// Hands the head of the document to the output at once (the first file does it too), so
+    /// that an output that takes nothing shows before the check, and what follows belongs to files.
+    virtual void Start() {}
     /// A file begins; `path` as the user gave it.
     virtual void BeginFile(std::string_view path) = 0;
     /// One finding of the current file, in the order of the run.
@@ -124,9 +127,10 @@ public:
     void Add(const Finding& finding) { Add(finding, Comparison::None); }
     /// The current file is done (checked, or not read: see result.outcome).
     virtual void EndFile(const FileResult& result) = 0;
-    /// The call was stopped: the current file (begun, not ended) is dropped, and the document
-    /// says that it is not complete. Its caller removes what the output holds of that file.
-    virtual void Stop() {}
+    /// The call was stopped: the document says that it is not complete. `takenBack`: the caller
+    /// has removed what the output held of the current file (begun, not ended), which is dropped;
+    /// otherwise (a pipe keeps what it got) what went out of it stays part of the document.
+    virtual void Stop(bool takenBack) { (void)takenBack; }
     /// After the last file: closes the document and hands everything to the output.
     virtual void Finish() = 0;
     /// True once a write has failed: the caller stops the run.

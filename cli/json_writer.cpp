@@ -158,7 +158,7 @@ public:
         m_out.Commit();
     }
 
-    void Stop() override { m_stopped = true; }
+    void Stop(bool) override { m_stopped = true; }  // a file reaches the output only whole
 
     void Finish() override {
         if (m_setup.several) {
@@ -197,16 +197,15 @@ public:
         return m_out.Failed() ? std::string(kOutputFailed) : std::string();
     }
 
-private:
-    // The head of a document of several files; once, and at once, so that an output that takes
-    // nothing shows before the check.
-    void Start() {
+    // The head of a document of several files; once.
+    void Start() override {
         if (!m_setup.several || m_started) return;
         m_started = true;
         m_out.Write("{\"files\":[");
         m_out.Flush();
     }
 
+private:
     struct Member {
         std::string_view key;
         int value;

@@ -136,9 +136,9 @@ public:
         if (!r.outcome.Checked()) m_files.back().failure = r.outcome.message;
     }
 
-    void Stop() override {
+    void Stop(bool takenBack) override {
         m_stopped = true;
-        if (m_files.empty() || m_files.back().ended) return;
+        if (!takenBack || m_files.empty() || m_files.back().ended) return;
         m_files.pop_back();
         m_results = m_resultsBefore;
     }
@@ -182,15 +182,8 @@ public:
         m_out.Flush();
     }
 
-private:
-    struct File {
-        std::string uri;
-        std::string failure;  // the message when it could not be read
-        bool ended = false;
-    };
-
     // The head of the document, with the catalogue as rules; once.
-    void Start() {
+    void Start() override {
         if (m_started) return;
         m_started = true;
         std::string& b = m_out.Buffer();
@@ -223,6 +216,13 @@ private:
         b += "\n]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[";
         m_out.Flush();  // an output that takes nothing shows now, before the check
     }
+
+private:
+    struct File {
+        std::string uri;
+        std::string failure;  // the message when it could not be read
+        bool ended = false;
+    };
 
     std::string m_version;
     std::array<int, 200> m_ruleIndex;  // by CodeCounts::Index

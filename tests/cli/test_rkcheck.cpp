@@ -420,9 +420,10 @@ TEST(rkcheck, help_is_german_and_names_every_format) {
     for (const char* english : {"Usage", "OPTIONS", "Options", "REQUIRED", "Positionals", "Print this help",
                                 "Display program version", "TEXT"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(english)));
-    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] [DATEI...]", "Optionen:", "zeigt diese Hilfe und endet",
-                               "zeigt die Version und endet", "--hv HVNR", "Pflicht für DATEI", "--only errors|warnings",
-                               "--max-per-code N", "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
+    for (const char* german :
+         {"Aufruf: rkcheck [OPTIONEN] [DATEI...]", "Optionen:", "zeigt diese Hilfe und endet",
+          "zeigt die Version und endet", "--hv HVNR", "Pflicht für DATEI", "--only errors|warnings", "--max-per-code N",
+          "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
         EXPECT_THAT(r.out, testing::HasSubstr(german));
     for (const char* format : kFormats) EXPECT_THAT(r.out, testing::HasSubstr(std::string("\n  ") + format + " "));
 }

@@ -356,6 +356,11 @@ int Batch::Stop(std::uint64_t mark, bool inFile) {
         std::fputs(text.c_str(), stderr);
     }
     std::fflush(stderr);
+    // The workers see the stop at their next piece of input; the alarm still ends a stuck one.
+    m_stopping = true;
+    m_forWorkers.notify_all();
+    for (std::thread& t : m_threads)
+        if (t.joinable()) t.join();
     ExitRemovingTempFiles(signal);
 }
 

@@ -338,7 +338,7 @@ TEST(batch, sigterm_ends_the_output_with_the_last_whole_file) {
             ADD_FAILURE() << "the check ended before the signal";
             continue;
         }
-        EXPECT_EQ(stopped.status, 143) << format;
+        EXPECT_EQ(stopped.status, 143) << format << "\n" << stopped.err;
         EXPECT_LT(seconds, 1.0) << format;
         EXPECT_THAT(stopped.err, testing::StartsWith("Abgebrochen nach ")) << format;
         if (text) {

@@ -2,6 +2,7 @@
 
 #include "check/messages.h"
 #include "cli/json_reader.h"
+#include "platform/failure_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,21 +21,6 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string OpenFailure(int err) {
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            return "nicht gefunden";
-        case EACCES:
-        case EPERM:
-            return "keine Berechtigung";
-        case EISDIR:
-            return "ist ein Verzeichnis";
-        default:
-            return std::strerror(err);
-    }
-}
-
 }  // namespace
 
 // ---- Reading the document
@@ -45,7 +31,7 @@ bool Baseline::Load(const std::string& path, std::string& error) {
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = fd < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno;
         if (fd >= 0) ::close(fd);
-        error = "Vergleichsdatei " + path + " kann nicht gelesen werden: " + OpenFailure(err);
+        error = "Vergleichsdatei " + path + " kann nicht gelesen werden: " + ReadErrorText(err);
         return false;
     }
     JsonReader reader(fd);

@@ -179,7 +179,7 @@ std::unique_ptr<FindingWriter> MakeCsvWriter(OutStream& out, const WriterSetup& 
 /// The line that ends text and gcc output after a comparison: "3 neu, 10 unverändert, 2 behoben".
 std::string ComparedLine(const Compared& compared);
 
-/// The message of a failed write to the output.
+/// The message of a failed write to the output; the reason follows it (OutStream::Failure).
 inline constexpr std::string_view kOutputFailed = "Fehler beim Schreiben der Ausgabe";
 
 }  // namespace rk::cli

@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "cli/manifest.h"
 #include "cli/out_stream.h"
+#include "cli/terminal.h"
 #include "cli/writer_log.h"
 #include "platform/atomic_file.h"
 #ifdef RKCHECK_WITH_REPORTS
@@ -49,16 +50,25 @@ std::string SameReportFolders(const std::vector<rk::cli::BatchFile>& files) {
     return {};
 }
 
+// On a terminal the control characters of the billing files would act instead of showing.
+void SetUpOutput(rk::cli::OutStream& out, rk::cli::Format format) {
+    if (!rk::cli::IsTerminal(STDOUT_FILENO)) return;
+    out.ShowControlCharacters(format == rk::cli::Format::Json || format == rk::cli::Format::Sarif
+                                  ? rk::cli::ControlCharacters::AsJson
+                                  : rk::cli::ControlCharacters::AsText);
+}
+
 int CheckSeveral(const rk::cli::Options& options, const std::vector<rk::cli::BatchFile>& files,
                  const rk::cli::Baseline* baseline) {
     rk::cli::OutStream out(STDOUT_FILENO);
+    SetUpOutput(out, options.format);
     const auto writer = rk::cli::MakeWriter(options.format, out, RK_VERSION, {true, baseline != nullptr});
     rk::cli::BatchOptions batch;
     batch.jobs = options.jobs > 0 ? options.jobs : Cores();
     batch.selection = options.selection;
     batch.baseline = baseline;
     batch.failOnNew = options.failOnNew;
-    batch.progress = ::isatty(STDERR_FILENO) == 1;
+    batch.progress = rk::cli::IsTerminal(STDERR_FILENO);
 #ifdef RKCHECK_WITH_REPORTS
     if (!options.reportsDir.empty()) {
         batch.reports = [&options](const rk::CheckRun& run, const rk::MessageStore& store,
@@ -82,6 +92,10 @@ int main(int argc, char** argv) {
         if (auto m = rk::CheckHvNrInput(options.hv); !m.empty()) return Fail(m, kUsage);
         if (auto m = rk::CheckQuartalInput(options.quarter); !m.empty()) return Fail(m, kUsage);
     }
+    for (const std::string& path : options.paths)
+        if (path.empty()) return Fail("Bitte zuerst Dateiname angeben!", kUsage);
+    if (options.reportsGiven && options.reportsDir.empty())
+        return Fail("Bitte zuerst Verzeichnis für --reports angeben!", kUsage);
 
     // Every input is checked before the first check begins.
     std::string error;
@@ -110,6 +124,7 @@ int main(int argc, char** argv) {
     run.m_strOrt = options.ort;
 
     rk::cli::OutStream out(STDOUT_FILENO);
+    SetUpOutput(out, options.format);
     const auto writer = rk::cli::MakeWriter(options.format, out, RK_VERSION, {false, baseline.has_value()});
     rk::MessageStore store;  // every line again, for the reports
     rk::cli::WriterLog log(*writer, options.selection, options.reportsDir.empty() ? nullptr : &store);

@@ -2,6 +2,7 @@
 
 #include "check/inputs.h"
 #include "cli/json_text.h"
+#include "platform/failure_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -201,11 +202,7 @@ bool ReadManifest(const std::string& path, std::vector<ManifestEntry>& entries, 
     }
     if (fd >= 0) ::close(fd);
     if (err != 0) {
-        const std::string reason = err == ENOENT || err == ENOTDIR ? "nicht gefunden"
-                                   : err == EACCES || err == EPERM ? "keine Berechtigung"
-                                   : err == EISDIR                 ? "ist ein Verzeichnis"
-                                                                   : std::strerror(err);
-        error = "Manifest " + path + " kann nicht gelesen werden: " + reason;
+        error = "Manifest " + path + " kann nicht gelesen werden: " + ReadErrorText(err);
         return false;
     }
     const std::size_t slash = path.rfind('/');

@@ -226,7 +226,7 @@ TEST(baseline, a_file_that_cannot_be_read_is_named_with_the_reason) {
     const struct {
         std::string path, error;
     } cases[] = {
-        {"/nonexistent/alt.json", "Vergleichsdatei /nonexistent/alt.json kann nicht gelesen werden: nicht gefunden"},
+        {"/nonexistent/alt.json", "Vergleichsdatei /nonexistent/alt.json kann nicht gelesen werden: Datei nicht gefunden"},
         {file.Dir(), "Vergleichsdatei " + file.Dir() + " kann nicht gelesen werden: ist ein Verzeichnis"},
     };
     for (const auto& c : cases) {

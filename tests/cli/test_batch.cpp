@@ -215,7 +215,7 @@ TEST(batch, a_folder_with_a_file_that_cannot_be_read) {
         const Result r = Rkcheck(Std({"--format", format, folder.Path()}));
         EXPECT_EQ(r.status, 3) << format;
         EXPECT_THAT(r.err, testing::StartsWith("Fehler beim Öffnen von " + locked +
-                                               "\n3 Dateien geprüft: 0 OK, 1 mit "
+                                               ": von einem anderen Programm gesperrt\n3 Dateien geprüft: 0 OK, 1 mit "
                                                "Warnungen, 1 mit Fehlern, 1 nicht lesbar\n"))
             << format;
         if (std::string_view(format) == "text") {
@@ -224,7 +224,8 @@ TEST(batch, a_folder_with_a_file_that_cannot_be_read) {
         } else {
             const auto j = nlohmann::json::parse(r.out);
             EXPECT_EQ(j["files"][1]["result"], "F");
-            EXPECT_EQ(j["files"][1]["error"], "Fehler beim Öffnen von " + locked);
+            EXPECT_EQ(j["files"][1]["error"],
+                      "Fehler beim Öffnen von " + locked + ": von einem anderen Programm gesperrt");
             EXPECT_EQ(j["summary"]["notRead"], 1);
         }
     }

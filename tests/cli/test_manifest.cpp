@@ -85,7 +85,7 @@ TEST(manifest, paths_are_taken_from_the_folder_of_the_list) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, list.Dir() + "/a.txt");
     EXPECT_FALSE(ReadManifest("/nonexistent/l.csv", entries, error));
-    EXPECT_EQ(error, "Manifest /nonexistent/l.csv kann nicht gelesen werden: nicht gefunden");
+    EXPECT_EQ(error, "Manifest /nonexistent/l.csv kann nicht gelesen werden: Datei nicht gefunden");
 }
 
 TEST(file_list, a_folder_gives_every_regular_file_below_it_sorted_by_path) {

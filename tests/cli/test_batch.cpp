@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -41,11 +44,20 @@ std::string Slurp(const std::string& path) {
     return ss.str();
 }
 
+/// Where rkcheck's descriptors go instead of the files whose content Result holds: a file as its
+/// standard input, another path for its output (/dev/full), or descriptors (a terminal).
+struct Io {
+    std::string in;       // empty: the test's own
+    std::string outPath;  // empty: a file of the test's
+    int outFd = -1, errFd = -1;
+};
+
 /// Runs rkcheck with its output in files; `stopBeyond`: sends SIGTERM once the output has grown
 /// beyond that many bytes, and `seconds` tells how long it took to end after that.
-Result Rkcheck(const std::vector<std::string>& args, std::optional<std::uintmax_t> stopBeyond = std::nullopt,
-               double* seconds = nullptr) {
+Result Rkcheck(const std::vector<std::string>& args, const Io& io,
+               std::optional<std::uintmax_t> stopBeyond = std::nullopt, double* seconds = nullptr) {
     const test::TempFile out("", "out"), err("", "err");
+    const std::string outPath = io.outPath.empty() ? out.Path() : io.outPath;
     std::vector<std::string> all = {RKCHECK_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -53,10 +65,9 @@ Result Rkcheck(const std::vector<std::string>& args, std::optional<std::uintmax_
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int o = ::open(out.Path().c_str(), O_WRONLY | O_TRUNC);
-        const int e = ::open(err.Path().c_str(), O_WRONLY | O_TRUNC);
-        ::dup2(o, STDOUT_FILENO);
-        ::dup2(e, STDERR_FILENO);
+        if (!io.in.empty()) ::dup2(::open(io.in.c_str(), O_RDONLY), STDIN_FILENO);
+        ::dup2(io.outFd >= 0 ? io.outFd : ::open(outPath.c_str(), O_WRONLY | O_TRUNC), STDOUT_FILENO);
+        ::dup2(io.errFd >= 0 ? io.errFd : ::open(err.Path().c_str(), O_WRONLY | O_TRUNC), STDERR_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -76,6 +87,11 @@ Result Rkcheck(const std::vector<std::string>& args, std::optional<std::uintmax_
     r.out = Slurp(out.Path());
     r.err = Slurp(err.Path());
     return r;
+}
+
+Result Rkcheck(const std::vector<std::string>& args, std::optional<std::uintmax_t> stopBeyond = std::nullopt,
+               double* seconds = nullptr) {
+    return Rkcheck(args, Io{}, stopBeyond, seconds);
 }
 
 std::vector<std::string> Std(std::vector<std::string> args) {
@@ -230,6 +246,96 @@ TEST(batch, a_folder_with_a_file_that_cannot_be_read) {
         }
     }
     ::close(fd);
+}
+
+// What one file does with odd paths and outputs, a batch does too: an empty path is a wrong
+// call, "-" is standard input, a file not found is named with the reason, and an output that
+// takes nothing ends the call with the reason before any check.
+TEST(batch, odd_paths_and_outputs_as_for_one_file) {
+    Folder folder;
+    const std::string a = folder.Add("a.txt", Warning()), b = folder.Add("b.txt", Faulty()),
+                      missing = folder.Path() + "/fehlt.txt";
+    const std::string full = "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger\n";
+    const struct {
+        std::vector<std::string> args;
+        Io io;
+        int status;
+        std::string err;  // how stderr begins
+        std::string out;
+    } cases[] = {
+        {{a, ""}, {}, 64, "Bitte zuerst Dateiname angeben!\n", ""},
+        {{"", a, b}, {}, 64, "Bitte zuerst Dateiname angeben!\n", ""},
+        {{a, "-"},
+         {.in = b},
+         2,
+         "2 Dateien geprüft: 0 OK, 1 mit Warnungen, 1 mit Fehlern, 0 nicht lesbar\n",
+         "==> " + a + " <==\n" + Alone(a) + "\n==> - <==\n" + Alone(b)},
+        {{missing, a},
+         {},
+         3,
+         "Fehler beim Öffnen von " + missing + ": Datei nicht gefunden\n2 Dateien geprüft: 0 OK, 1 mit Warnungen",
+         "==> " + missing + " <==\n\n==> " + a + " <==\n" + Alone(a)},
+        {{a, b}, {.outPath = "/dev/full"}, 74, full, ""},
+        {{"--format", "json", a, b}, {.outPath = "/dev/full"}, 74, full, ""},
+        {{"--format", "sarif", a, b}, {.outPath = "/dev/full"}, 74, full, ""},
+        {{"--format", "csv", a, b}, {.outPath = "/dev/full"}, 74, full, ""},
+    };
+    for (const auto& c : cases) {
+        const Result r = Rkcheck(Std(c.args), c.io);
+        const std::string call = c.args.front() + " " + c.args.back() + " " + c.io.outPath;
+        EXPECT_EQ(r.status, c.status) << call << "\n" << r.err;
+        EXPECT_THAT(r.err, testing::StartsWith(c.err)) << call;
+        if (c.status == 64 || c.status == 74) {
+            EXPECT_EQ(r.err, c.err) << call;  // nothing else: no summary
+        }
+        if (c.io.outPath.empty()) {
+            EXPECT_EQ(r.out, c.out) << call;
+        }
+    }
+}
+
+// A terminal on stderr shows how far the batch is, and the summary takes the place of that
+// line; a terminal on stdout shows the control bytes of the files as text, as for one file.
+TEST(batch, on_a_terminal) {
+    Folder folder;
+    File odd;
+    odd.Add(Doctor{.dvr = std::string("\x1b[2J\a", 5)}).Add(Insured{}).Add(records::Block{}).AddSummary();
+    const std::string a = folder.Add("a.txt", odd.Text()), b = folder.Add("b.txt", Faulty());
+    const Result piped = Rkcheck(Std({a, b}));
+    ASSERT_EQ(piped.status, 2) << piped.err;
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos);  // no progress line into a file
+    EXPECT_THAT(piped.out, testing::HasSubstr("sondern: \x1b[2J\a "));
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    // The output is small: the terminal holds it until the call has ended.
+    const Result onTerminal = Rkcheck(Std({a, b}), Io{.outFd = slave});
+    const Result progress = Rkcheck(Std({"--jobs", "1", a, b}), Io{.errFd = slave});
+    ::close(slave);
+    std::string shown;
+    std::array<char, 65536> buf{};
+    for (ssize_t n; (n = ::read(master, buf.data(), buf.size())) > 0;)
+        shown.append(buf.data(), static_cast<std::size_t>(n));
+    ::close(master);
+
+    EXPECT_EQ(onTerminal.status, 2);
+    std::string visible = piped.out;
+    visible.replace(visible.find("\x1b[2J\a"), 5, "\\x1b[2J\\x07");
+    EXPECT_EQ(shown.substr(0, visible.size()), visible);
+
+    EXPECT_EQ(progress.status, 2);
+    const std::string err = shown.substr(std::min(visible.size(), shown.size()));
+    EXPECT_THAT(err, testing::StartsWith("\r0 von 2 Dateien\x1b[K"));
+    // The line is cleared before the summary, and nothing of it follows.
+    const std::size_t summary = err.find("\r\x1b[K2 Dateien geprüft: 0 OK, 1 mit Warnungen, 1 mit Fehlern");
+    ASSERT_NE(summary, std::string::npos) << err;
+    EXPECT_EQ(err.find('\r', summary + 1), std::string::npos) << err;
+    EXPECT_THAT(err, testing::EndsWith(" MB/s)\n"));
 }
 
 TEST(batch, manifest_gives_each_file_its_doctor_and_a_bad_line_stops_before_any_check) {

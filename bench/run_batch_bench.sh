@@ -32,7 +32,7 @@ if [ ! -f "$dir/big.done" ]; then
   for i in 1 2 3 4 5 6 7 8; do "$rkgen" --bytes 64M --seed "$((9000 + i))" "$dir/big/b$i.txt"; done
   touch "$dir/big.done"
 fi
-[ -f "$dir/faulty.txt" ] || "$rkgen" --records 1000000 --faulty --seed 3 "$dir/faulty.txt"
+[ -f "$dir/faulty.txt" ] || "$rkgen" --records 250000 --faulty --seed 3 "$dir/faulty.txt"  # about 1 M findings
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

@@ -210,7 +210,8 @@ bool JsonReader::ReadString(std::string* out) {
             return true;
         }
         if (c != '\\') {
-            if (p == m_end) continue;  // the block ended
+            // Look() has read the next block when this one ended amid plain bytes: go on.
+            if (!kStringStop[static_cast<unsigned char>(c)]) continue;
             return Fail("Steuerzeichen in einer Zeichenkette");
         }
         Get();

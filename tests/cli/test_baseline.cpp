@@ -226,7 +226,8 @@ TEST(baseline, a_file_that_cannot_be_read_is_named_with_the_reason) {
     const struct {
         std::string path, error;
     } cases[] = {
-        {"/nonexistent/alt.json", "Vergleichsdatei /nonexistent/alt.json kann nicht gelesen werden: Datei nicht gefunden"},
+        {"/nonexistent/alt.json",
+         "Vergleichsdatei /nonexistent/alt.json kann nicht gelesen werden: Datei nicht gefunden"},
         {file.Dir(), "Vergleichsdatei " + file.Dir() + " kann nicht gelesen werden: ist ein Verzeichnis"},
     };
     for (const auto& c : cases) {
@@ -253,6 +254,20 @@ TEST(baseline, long_documents_are_read_in_blocks) {
     for (std::size_t i = 0; i < seen.size(); i += 997) {
         EXPECT_EQ(baseline.At(i).value, seen[i].value) << i;
         EXPECT_EQ(baseline.At(i).voucher, seen[i].voucher) << i;
+    }
+}
+
+TEST(baseline, a_plain_string_across_the_end_of_a_block_is_read_whole) {
+    // The second block is shorter than the first, as the last block of a file is.
+    for (const std::size_t length : {std::size_t{1} << 20, std::size_t{3} << 19}) {
+        const std::vector<Seen> seen = {{&msg::W25, "00001", std::string(length, 'x')}, {&msg::W14, "00002", "y"}};
+        const test::TempFile file(JsonOf({"a.txt"}, seen, false), "alt.json");
+        Baseline baseline;
+        std::string error;
+        ASSERT_TRUE(baseline.Load(file.Path(), error)) << length << ": " << error;
+        ASSERT_EQ(baseline.FindingCount(), 2u);
+        EXPECT_EQ(baseline.At(0).value, seen[0].value);
+        EXPECT_EQ(baseline.At(1).voucher, "00002");
     }
 }
 

@@ -50,9 +50,10 @@ struct Io {
     std::string in;       // empty: the test's own
     std::string outPath;  // empty: a file of the test's
     int outFd = -1, errFd = -1;
+    int stopSignal = SIGTERM;  // what `stopBeyond` sends
 };
 
-/// Runs rkcheck with its output in files; `stopBeyond`: sends SIGTERM once the output has grown
+/// Runs rkcheck with its output in files; `stopBeyond`: sends a signal once the output has grown
 /// beyond that many bytes, and `seconds` tells how long it took to end after that.
 Result Rkcheck(const std::vector<std::string>& args, const Io& io,
                std::optional<std::uintmax_t> stopBeyond = std::nullopt, double* seconds = nullptr) {
@@ -76,7 +77,7 @@ Result Rkcheck(const std::vector<std::string>& args, const Io& io,
         while (::waitpid(pid, &status, WNOHANG) == 0 && std::filesystem::file_size(out.Path()) <= *stopBeyond)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const auto sent = std::chrono::steady_clock::now();
-        ::kill(pid, SIGTERM);
+        ::kill(pid, io.stopSignal);
         ::waitpid(pid, &status, 0);
         if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
     } else {
@@ -427,25 +428,32 @@ TEST(batch, baseline_marks_what_is_new_known_and_gone) {
               "Vergleichsdatei " + wrong + " hat die Formatversion 9, diese Version von rkcheck liest Version 1\n");
 }
 
-TEST(batch, sigterm_ends_the_output_with_the_last_whole_file) {
+TEST(batch, a_signal_ends_the_output_with_the_last_whole_file) {
     Folder folder;
     std::vector<std::string> paths;
     for (int i = 0; i < 8; ++i) paths.push_back(folder.Add(std::to_string(i) + ".txt", Faulty(30000)));
-    for (const char* format : {"text", "json"}) {
+    const struct {
+        std::string format;
+        int signal, status;
+    } cases[] = {{"text", SIGTERM, 143}, {"json", SIGTERM, 143}, {"sarif", SIGINT, 130}};
+    for (const auto& [format, signal, status] : cases) {
         std::vector<std::string> args = {"--jobs", "2", "--format", format};
         args.insert(args.end(), paths.begin(), paths.end());
         const Result whole = Rkcheck(Std(args));
-        // The signal comes once the first file is out: text streams it (the end of the first
-        // file is where the second begins), json writes each file whole.
-        const bool text = std::string_view(format) == "text";
-        const std::size_t firstOut = text ? whole.out.find("\n==> ") : whole.out.size() / paths.size();
+        // The signal comes once the first file is out: text and sarif stream it (the end of the
+        // first file is where the second begins), json writes each file whole.
+        const bool text = format == "text";
+        const std::size_t firstOut = text                ? whole.out.find("\n==> ")
+                                     : format == "sarif" ? whole.out.find("\"index\":1}")
+                                                         : whole.out.size() / paths.size();
+        ASSERT_NE(firstOut, std::string::npos) << format;
         double seconds = 0;
-        const Result stopped = Rkcheck(Std(args), firstOut, &seconds);
+        const Result stopped = Rkcheck(Std(args), Io{.stopSignal = signal}, firstOut, &seconds);
         if (stopped.status == 2) {
             ADD_FAILURE() << "the check ended before the signal";
             continue;
         }
-        EXPECT_EQ(stopped.status, 143) << format << "\n" << stopped.err;
+        EXPECT_EQ(stopped.status, status) << format << "\n" << stopped.err;
         EXPECT_LT(seconds, 1.0) << format;
         EXPECT_THAT(stopped.err, testing::StartsWith("Abgebrochen nach ")) << format;
         if (text) {
@@ -454,6 +462,19 @@ TEST(batch, sigterm_ends_the_output_with_the_last_whole_file) {
             ASSERT_LT(stopped.out.size(), whole.out.size());
             EXPECT_TRUE(whole.out.compare(0, stopped.out.size(), stopped.out) == 0);
             EXPECT_EQ(whole.out.compare(stopped.out.size(), 5, "\n==> "), 0);
+        } else if (format == "sarif") {
+            // A whole document of the whole files, which says that the run did not end well.
+            const nlohmann::json run = nlohmann::json::parse(stopped.out)["runs"][0];
+            const nlohmann::json all = nlohmann::json::parse(whole.out)["runs"][0];
+            ASSERT_GE(run["artifacts"].size(), 1u);
+            ASSERT_LT(run["artifacts"].size(), all["artifacts"].size());
+            ASSERT_LT(run["results"].size(), all["results"].size());
+            for (std::size_t i = 0; i < run["results"].size(); ++i)
+                EXPECT_EQ(run["results"][i], all["results"][i]) << i;
+            EXPECT_EQ(run["results"].back()["locations"][0]["physicalLocation"]["artifactLocation"]["index"],
+                      run["artifacts"].size() - 1);
+            EXPECT_EQ(run["invocations"][0]["executionSuccessful"], false);
+            EXPECT_EQ(run["invocations"][0]["toolExecutionNotifications"][0]["message"]["text"], "Prüfung abgebrochen");
         } else {
             // A whole document, which says that it is not complete.
             const auto j = nlohmann::json::parse(stopped.out);

@@ -233,7 +233,7 @@ const MessageDef* Baseline::DefFor(std::string_view code, std::string_view field
     if (!found) {
         // A code this catalogue does not know: kept with its code, so that it is shown as it was.
         m_ownTexts.emplace_back(code);
-        found = &m_ownDefs.emplace_back(MessageDef{m_ownTexts.back(), "", "", nullptr, Whole::None, {}, false});
+        found = &m_ownDefs.emplace_back(MessageDef{m_ownTexts.back(), "", "", nullptr, Whole::None, {}, false, {}});
     }
     m_defs.emplace(std::move(key), found);
     return found;

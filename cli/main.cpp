@@ -73,8 +73,12 @@ int CheckSeveral(const rk::cli::Options& options, const std::vector<rk::cli::Bat
     if (!options.reportsDir.empty()) {
         batch.reports = [&options](const rk::CheckRun& run, const rk::MessageStore& store,
                                    const rk::cli::BatchFile& file) {
-            return rk::WriteReportsAsPdf({run, store, true, nullptr},
-                                         options.reportsDir + "/" + rk::cli::BaseName(file.path));
+            std::string failure;
+            if (rk::cli::WriteReports({run, store, true, nullptr},
+                                      options.reportsDir + "/" + rk::cli::BaseName(file.path), failure))
+                return true;
+            if (!failure.empty()) Fail(failure, kOutputFailed);  // why the module is missing
+            return false;
         };
     }
 #endif

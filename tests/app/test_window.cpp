@@ -92,7 +92,7 @@ TEST(window, a_billing_file_dropped_onto_it_is_taken_as_with_browse) {
     f.Button("buttonPruefen")->click();
     ASSERT_TRUE(f.DruckenEnabled());
     const std::string other = f.work.File("quartal 3.txt");
-    test::WriteFile(other, test::CleanFile().Text());
+    test::WriteFile(other, records::CleanFile().Text());
     std::filesystem::create_directory(f.work.File("ordner"));
 
     struct Case {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -69,21 +70,15 @@ std::vector<std::string> Std(std::vector<std::string> extra, const std::string& 
     return a;
 }
 
-File Clean() {
-    File f;
-    f.Add(Doctor{}).Add(Insured{}).Add(records::Block{}).AddSummary();
-    return f;
-}
-
 TEST(rkcheck, exit_status_follows_the_result) {
     {
-        test::TempFile f(Clean().Text());
+        test::TempFile f(records::CleanFile().Text());
         const Result r = Rkcheck(Std({}, f.Path()));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
     }
     {
-        File w = Clean();
+        File w = records::CleanFile();
         w.Lines()[0] = Doctor{.dvr = "ABC"}.Build("", 0);
         test::TempFile f(w.Text());
         const Result r = Rkcheck(Std({}, f.Path()));
@@ -110,7 +105,7 @@ TEST(rkcheck, file_that_cannot_be_read) {
 }
 
 TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
-    test::TempFile f(Clean().Text());
+    test::TempFile f(records::CleanFile().Text());
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -137,7 +132,7 @@ TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
 }
 
 TEST(rkcheck, json_output) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.name = "M\x81LLER", .ort = "GRA\xe1", .dvr = "\"\\"}.Build("", 0);
     test::TempFile f(w.Text());
     const Result r = Rkcheck(Std({"--format", "json"}, f.Path()));
@@ -193,7 +188,7 @@ TEST(rkcheck, json_shows_the_positions_and_the_declared_totals) {
 }
 
 TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.dvr = std::string("\xe4\x80\0Z", 4)}.Build("", 0);
     test::TempFile f(w.Text());
     const Result r = Rkcheck(Std({}, f.Path()));
@@ -232,9 +227,23 @@ TEST(rkcheck, survives_binary_garbage_with_well_formed_lines) {
 }
 
 TEST(rkcheck, checks_the_bundled_sample) {
+    // What the README shows for its first command.
     const Result r = Rkcheck(Std({}, RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
     EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out,
+              "00011 00004 W18 LEITNER KATHARINA, SVN: 3198151227 SV-Nr. Versicherter: 3198151227 falsch lt. "
+              "Prüfziffer!\n"
+              "00029 00009 W28 SCHRÖDER LÄTITIA, SVN: 7073170766 Anzahl der Position: 0000 ungültig!\n"
+              "00041 00013 F32 HÖLZL BARBARA, SVN: 9314240913 Diagnose-Datum Monat: 2806 ungültig im "
+              "Behandlungsquartal 03!\n"
+              "00052 00017 W21 FUCHS , SVN: 1787191043 Vorname Versicherter leer!\n");
     EXPECT_EQ(r.err, "");
+
+    std::ifstream in(RK_EXAMPLES_DIR "/../README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(readme.find("```\n" + r.out + "rkcheck: exit 2 (0 OK, 1 Warnungen, 2 Fehler)\n```"), std::string::npos)
+        << "the README shows what the sample gives";
 }
 
 // A file with findings of several codes, some repeated: W25 with a value to escape, W21 three
@@ -427,7 +436,7 @@ TEST(rkcheck, help_is_german_and_names_every_format) {
 }
 
 TEST(rkcheck, wrong_calls_are_explained_in_german) {
-    test::TempFile f(Clean().Text());
+    test::TempFile f(records::CleanFile().Text());
     const std::string hint = "\nMehr dazu: rkcheck --help\n";
     const struct {
         std::vector<std::string> args;

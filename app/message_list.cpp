@@ -1,6 +1,7 @@
 #include "app/message_list.h"
 
-#include "platform/codepage.h"
+#include "platform/utf8.h"
+#include "print/qt_string.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,7 +51,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+            return ToQString(line);
         case Qt::DecorationRole: {
             // A finding of the run knows its code; a line from elsewhere is read for it.
             const MessageDef* def = m_store.At(static_cast<std::size_t>(index.row())).def;

@@ -2,6 +2,7 @@
 
 #include "app/message_list.h"
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -61,8 +62,7 @@ QMenu* MessagePanel::ContextMenu(const QPoint& pos) {
     all->setShortcut(QKeySequence::SelectAll);
 
     const QModelIndex at = m_pList->indexAt(pos);
-    const QString code =
-        at.isValid() ? QString::fromStdString(std::string(MessageCode(at.data().toString().toStdString()))) : QString();
+    const QString code = at.isValid() ? ToQString(MessageCode(at.data().toString().toStdString())) : QString();
     if (!code.isEmpty()) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("&Hilfe zu %1").arg(code), this, [this, code] { Q_EMIT HelpRequested(code); });

@@ -1,6 +1,7 @@
 #include "format.h"
 
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // rkcheck as another program sees it: arguments, output, exit status.
 
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "tests/support/check_fixture.h"
 
 #include <nlohmann/json.hpp>

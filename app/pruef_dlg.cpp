@@ -36,7 +36,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <fstream>
 
 namespace rk {
 namespace {
@@ -235,7 +234,9 @@ void CPruefDlg::PrintReports() {
 
 void CPruefDlg::OnBrowse() {
     QString start;
-    if (!m_run.m_strDatei.empty() && std::ifstream(m_run.m_strDatei).good())
+    // Asked, not opened: opening a pipe would wait for its writer.
+    if (const QFileInfo current(ToQString(m_run.m_strDatei));
+        !m_run.m_strDatei.empty() && current.isFile() && current.isReadable())
         start = ToQString(m_run.m_strDatei);
     else if (!m_strLastDir.empty())
         start = ToQString(m_strLastDir);

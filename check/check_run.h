@@ -196,6 +196,8 @@ private:
     /// The whole record at once, for the record that no rule finds anything in; false, with
     /// nothing changed, for any other.
     bool TakeCleanInsuredRecord(std::string& strVT);
+    /// What the rules leave behind of a record 01 that none of them finds anything in.
+    void KeepCleanInsuredRecord(std::string& strVT);
     InsuredFields TakeInsuredFields(std::string& strVT);
     void CloseVoucher(const InsuredFields& f);
     bool CheckCarrier(const InsuredFields& f);
@@ -247,7 +249,7 @@ private:
     [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
     /// Fills `def` with `args` and places the finding in the record being examined; returns the
     /// line (valid until the next one is made).
-    std::string_view Prepare(PreparedFinding& finding, const MessageDef& def, std::initializer_list<FmtArg> args,
+    std::string_view Prepare(PreparedFinding& p, const MessageDef& def, std::initializer_list<FmtArg> args,
                              std::size_t base = 0);
     /// Where `slot`, a part of m_strZeile, begins in it (0 for a text of its own).
     std::size_t SlotBase(std::string_view slot) const;

@@ -174,20 +174,27 @@ inline bool CheckRun::TakeCleanInsuredRecord(std::string& strVT) {
         (ohneZuweiser && zuweisung && Equals(scheinart, "2")) || !IsNumeric(hvZuweiser))
         return false;
 
-    // No rule finds anything.
+    KeepCleanInsuredRecord(strVT);
+    return true;
+}
+
+inline void CheckRun::KeepCleanInsuredRecord(std::string& strVT) {
+    using namespace field;
+    const char* p = m_strZeile.data();
+    const auto at = [p](const FieldDef& f) { return std::string_view(p + f.offset, f.length); };
+    const std::string_view vt = at(kVersicherungstraeger);
     AssignText(strVT, vt);
     AssignText(m_strZuname, at(kFamiliennameVersicherter));
     AssignText(m_strVorname, at(kVornameVersicherter));
     m_namesShown = false;
-    AssignText(m_strSvNr, svnr);
+    AssignText(m_strSvNr, at(kSvNrVersicherter));
     m_bOhneSatzart03 = true;
     m_bHatLeistungen = m_bHatDiagnosen = false;
     CountCase(*this, vt);
     AssignText(m_strLetztesDatum, "0000");
-    const char quartal[2] = {'0', eingabeQuartal[1]};
+    const char quartal[2] = {'0', EingabeQuartal(m_strQuartal)[1]};
     AssignText(m_strScheinQuartal, std::string_view(quartal, 2));
-    AssignText(m_strSchein, schein);
-    return true;
+    AssignText(m_strSchein, at(kScheinNummer));
 }
 
 bool CheckRun::CheckInsuredRecord(std::string& strVT) {

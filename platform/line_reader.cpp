@@ -69,9 +69,10 @@ void OnSigbus(int signal, siginfo_t* info, void* context) {
         const char* begin = r.begin.load(std::memory_order_acquire);
         const std::size_t size = r.size.load(std::memory_order_relaxed);
         if (!begin || at < begin || at >= begin + size) continue;
-        const std::uintptr_t page = reinterpret_cast<std::uintptr_t>(at) & ~(g_pageSize - 1);
-        const std::size_t rest = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(begin) + size - page);
-        if (::mmap(reinterpret_cast<void*>(page), rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
+        // From the start of the faulting page to the end of the mapping (which begins on a page).
+        const char* page = at - (reinterpret_cast<std::uintptr_t>(at) & (g_pageSize - 1));
+        const auto rest = static_cast<std::size_t>(begin + size - page);
+        if (::mmap(const_cast<char*>(page), rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) ==
             MAP_FAILED)
             break;
         if (std::atomic<bool>* lost = r.lost.load(std::memory_order_relaxed)) lost->store(true);
@@ -121,7 +122,7 @@ inline const char* FindLineEnd(const char* p, const char* end) {
             static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, lf), _mm_cmpeq_epi8(b, ctrlZ))));
         return low | high << 16;
     };
-    const char* block = reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{31});
+    const char* block = p - (reinterpret_cast<std::uintptr_t>(p) & 31);
     unsigned mask = hits(block) & (~0u << static_cast<unsigned>(p - block));
     while (mask == 0) {
         block += 32;

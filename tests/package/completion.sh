@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Completes rkcheck command lines the way bash-completion does and compares what is offered.
+#
+# Usage: tests/package/completion.sh COMPLETION_FILE
+bash_completion=/usr/share/bash-completion/bash_completion
+[ -r "$bash_completion" ] || { echo "completion: bash-completion fehlt (.ci/install-deps test)"; exit 1; }
+script=$(realpath "$1")
+work=$(mktemp -d /tmp/rk-completion-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch abrechnung.txt
+mkdir berichte
+# shellcheck disable=SC1090
+source "$bash_completion"
+# shellcheck disable=SC1090
+source "$script"
+
+# offers WORD...: what is offered for the last word (the one being completed), sorted
+offers() {
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  COMP_LINE="$*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  _rkcheck rkcheck "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' '
+}
+
+fail=0
+while IFS='|' read -r line want; do
+  read -ra words <<<"$line"
+  [[ $line == *' ' ]] && words+=("")
+  got=$(offers "${words[@]}")
+  [ "$got" = "$want" ] || { echo "completion: \"$line\" offers \"$got\", expected \"$want\""; fail=1; }
+done <<'CASES'
+rkcheck --fo|--format
+rkcheck --ma|--max-per-code
+rkcheck --format |csv gcc json sarif text
+rkcheck --format s|sarif
+rkcheck --only |errors
+rkcheck --hv |
+rkcheck --reports |berichte
+rkcheck --hv 123456 --quarter 201103 |abrechnung.txt berichte
+rkcheck --hv 123456 ab|abrechnung.txt
+CASES
+exit $fail

@@ -15,7 +15,13 @@ apt_get() { apt-get -y -qq -o DPkg::Lock::Timeout=600 "$@" >/dev/null; }
 if dpkg-query -W -f='${db:Status-Abbrev}' rk 2>/dev/null | grep -q '^.[^n]'; then apt_get purge rk; fi
 
 work=$(mktemp -d /tmp/rk-deb-XXXXXX)
-trap 'rm -rf "$work"' EXIT
+installed=0
+# A failed check must not leave the package on the machine.
+cleanup() {
+  ((installed)) && apt_get purge rk
+  rm -rf "$work"
+}
+trap cleanup EXIT
 snapshot() {
   find /usr /etc /opt /srv /var/lib -xdev \
     \( -path /var/lib/apt/lists -o -path /var/lib/dpkg/updates -o -path /var/lib/dpkg/triggers \) -prune \
@@ -23,6 +29,7 @@ snapshot() {
 }
 snapshot >"$work/before"
 
+installed=1
 apt_get install "$deb" || fail "apt-get install $deb failed"
 echo "deb_roundtrip: installed $(dpkg-query -W -f='${Package} ${Version}, depends on ${Depends}' rk)"
 
@@ -39,6 +46,7 @@ set -e
 [ "$(cat "$work/fehler.txt" 2>/dev/null)" = F ] || fail "rk in automatic mode wrote \"$(cat "$work/fehler.txt" 2>/dev/null)\", expected F"
 echo "deb_roundtrip: rkcheck and rk (automatic mode, no display) ran from the installed files"
 
+installed=0
 apt_get purge rk || fail "apt-get purge rk failed"
 snapshot >"$work/after"
 # Files of packages that apt installed as dependencies stay; anything else that is new was left

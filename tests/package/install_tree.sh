@@ -3,7 +3,7 @@
 # then runs both programs from that prefix while the build and source folders are covered by
 # empty folders (a private mount namespace), so that nothing of them can be read at run time.
 #
-# Usage: tests/package/install_tree.sh BUILD_DIR SOURCE_DIR
+# Usage: [CMAKE=cmake] tests/package/install_tree.sh BUILD_DIR SOURCE_DIR
 # Exit 77 (skipped) where no private mount namespace can be made (not root).
 set -euo pipefail
 build=$(realpath "$1")
@@ -14,7 +14,7 @@ work=$(mktemp -d /tmp/rk-install-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 case $work/ in "$build"/* | "$src"/*) fail "$work liegt im Build- oder Quellverzeichnis" ;; esac
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >/dev/null
 
 expected=(
   bin/rk

@@ -1,5 +1,7 @@
 #include "app/about_dlg.h"
 
+#include "app/desktop.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -15,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 
     auto* icon = new QLabel(this);
     const int size = fontMetrics().height() * 3;
-    icon->setPixmap(QIcon(QStringLiteral(":/rk/rk.png")).pixmap(size, size));
+    icon->setPixmap(ProgramIcon().pixmap(size, size));
     icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     auto* text = new QLabel(this);

@@ -4,8 +4,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
+
+// The resources live in a static library: the linker keeps them only when asked to.
+static void InitResources() { Q_INIT_RESOURCE(rk); }
 
 namespace rk {
 
@@ -45,6 +51,24 @@ void InstallWindowMessageBoxes() {
         if (waiting) QApplication::restoreOverrideCursor();
         return answer == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
     });
+}
+
+QIcon ProgramIcon() {
+    InitResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/rk/rk-%1.png").arg(size));
+    icon.addFile(QStringLiteral(":/rk/rk.png"));
+    return icon;
+}
+
+bool InstallGermanTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 namespace {

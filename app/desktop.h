@@ -1,6 +1,8 @@
 #pragma once
 // What rk needs of the desktop before and around its window: a display (or Qt's offscreen
-// platform when there is none) and message boxes.
+// platform when there is none), message boxes, the program icon and Qt's German texts.
+
+class QIcon;
 
 namespace rk {
 
@@ -14,6 +16,14 @@ bool RunsWithoutDisplay();
 
 /// Shows every message box of the program as a modal QMessageBox with the program's title.
 void InstallWindowMessageBoxes();
+
+/// The program icon with each of its drawn sizes from 16 to 256 pixels, so that every window
+/// manager, taskbar and switcher finds the size it shows.
+QIcon ProgramIcon();
+
+/// Loads Qt's German texts for its own dialogs and buttons ("Abbrechen", "Schließen", the file
+/// dialogs). False when Qt's translations are not installed (the texts stay English).
+bool InstallGermanTranslations();
 
 /// Keeps the offscreen platform's notes about itself off stderr, where a calling program reads
 /// the program's own messages.

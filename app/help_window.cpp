@@ -29,7 +29,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string HelpHtml() {
+std::string HelpHtml(std::string_view highlight) {
     std::string html = R"(<html><body>
 <h2>rk – Prüfprogramm für die Diskettenabrechnung</h2>
 <h3>So wird geprüft</h3>
@@ -58,8 +58,16 @@ in die Fehlerdatei.</p>
 <table border="1" cellspacing="0" cellpadding="3">
 <tr><th align="left">Code</th><th align="left">Bedeutung</th></tr>
 )";
+    std::string_view previous;
     for (const MessageDef& def : AllMessages()) {
-        html += "<tr><td>";
+        html += def.code == highlight ? "<tr bgcolor=\"#fff3b0\"><td>" : "<tr><td>";
+        // The first row of a code (several texts may share one) is where the help opens for it.
+        if (def.code != previous) {
+            html += "<a name=\"";
+            AppendEscaped(html, def.code);
+            html += "\"></a>";
+        }
+        previous = def.code;
         AppendEscaped(html, def.code);
         html += "</td><td>";
         AppendEscaped(html, def.meaning);
@@ -72,16 +80,25 @@ in die Fehlerdatei.</p>
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Hilfe – rk"));
-    auto* browser = new QTextBrowser(this);
-    browser->setObjectName(QStringLiteral("helpText"));
-    const std::string html = HelpHtml();
-    browser->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    m_pBrowser = new QTextBrowser(this);
+    m_pBrowser->setObjectName(QStringLiteral("helpText"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(browser);
+    layout->addWidget(m_pBrowser);
     layout->addWidget(buttons);
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 36);
+    ShowCode(QString());
+}
+
+void HelpWindow::ShowCode(const QString& code) {
+    m_code = code;
+    const std::string html = HelpHtml(code.toStdString());
+    m_pBrowser->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    if (code.isEmpty())
+        m_pBrowser->moveCursor(QTextCursor::Start);
+    else
+        m_pBrowser->scrollToAnchor(code);
 }
 
 }  // namespace rk

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     const bool ohneAnzeige = rk::RunsWithoutDisplay();
     QApplication::setApplicationName(QStringLiteral("rk"));
     QApplication::setApplicationVersion(QStringLiteral(RK_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/rk/rk.png")));
+    QApplication::setWindowIcon(rk::ProgramIcon());
+    rk::InstallGermanTranslations();
     QApplication::setDesktopFileName(QStringLiteral("rk"));
     // Without a display every box goes to stderr with its default answer (the seam's default).
     if (!ohneAnzeige) rk::InstallWindowMessageBoxes();

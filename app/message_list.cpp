@@ -3,26 +3,36 @@
 #include "platform/codepage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QStyle>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace rk {
 
-char MessageCodeLetter(std::string_view line) {
+std::string_view MessageCode(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-    if (i < 5 || i >= line.size() || line[i] != ' ') return 0;
+    if (i < 5 || i >= line.size() || line[i] != ' ') return {};
     ++i;
     // The voucher number: five characters, which may be more bytes.
     for (int chars = 0; chars < 5 && i < line.size(); ++chars) {
         ++i;
         while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
     }
-    if (i + 2 > line.size() || line[i] != ' ') return 0;
-    const char letter = line[i + 1];
-    return letter == 'F' || letter == 'W' ? letter : 0;
+    if (i + 4 > line.size() || line[i] != ' ') return {};
+    const std::string_view code = line.substr(i + 1, 3);
+    const bool digits = code[1] >= '0' && code[1] <= '9' && code[2] >= '0' && code[2] <= '9';
+    return (code[0] == 'F' || code[0] == 'W') && digits ? code : std::string_view();
+}
+
+char MessageCodeLetter(std::string_view line) {
+    const std::string_view code = MessageCode(line);
+    return code.empty() ? 0 : code[0];
 }
 
 MessageListModel::MessageListModel(const MessageStore& store, QObject* parent)
@@ -94,7 +104,7 @@ void MessageListModel::SetItemMetrics(int charWidth, int fixedWidth, int height)
 MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The lines are columns of fixed width.
@@ -118,6 +128,36 @@ void MessageListView::ShowNewLines() {
     // sets); scrolling to the end does that at once.
     m_model->SyncRows();
     scrollToBottom();
+}
+
+QString MessageListView::SelectedText() const {
+    if (!model() || !selectionModel()) return {};
+    // Ranges rather than single indexes: a million selected lines stay cheap.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) ranges.emplace_back(r.top(), r.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    QStringList lines;
+    int next = 0;
+    for (const auto& [top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom; ++row) lines << model()->index(row, 0).data().toString();
+        next = std::max(next, bottom + 1);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MessageListView::CopySelection() {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void MessageListView::keyPressEvent(QKeyEvent* event) {
+    // Qt's list would copy the current line only.
+    if (event == QKeySequence::Copy) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void WindowMessageLog::Append(std::string_view line) {

@@ -14,9 +14,11 @@
 
 namespace rk {
 
-/// The code letter of a message line ('F', 'W'), or 0 when the line has none. The code follows
+/// The code of a message line ("F32", "W02"), or "" when the line has none. The code follows
 /// the record counter (five digits or more), a blank, the voucher number (five characters) and
 /// a blank.
+std::string_view MessageCode(std::string_view line);
+/// The code letter of a message line ('F', 'W'), or 0 when the line has none.
 char MessageCodeLetter(std::string_view line);
 
 class MessageListModel : public QAbstractListModel {
@@ -60,6 +62,14 @@ public:
     void SetMessageModel(MessageListModel* model);
     /// Shows the lines that came since the last call and scrolls to the last one.
     void ShowNewLines();
+
+    /// The selected lines in list order, one per line.
+    QString SelectedText() const;
+    /// Puts the selected lines on the clipboard (Ctrl+C).
+    void CopySelection();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     MessageListModel* m_model = nullptr;

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/pruef_dlg.h"
 #include "platform/message_box.h"
+#include "print/qt_print.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,12 @@ void CPruefApp::InitInstance(const std::vector<std::string>& args) {
     CPruefDlg dlg(*this);
     LoadParameters();
     dlg.DoModal();
+}
+
+PrintEnvironment& CPruefApp::GetPrintEnvironment() {
+    if (m_pPrintEnvironment) return *m_pPrintEnvironment;
+    if (!m_systemPrinters) m_systemPrinters = std::make_unique<QtPrintEnvironment>();
+    return *m_systemPrinters;
 }
 
 int CPruefApp::ExitInstance() {

@@ -5,8 +5,7 @@
 #include "app/parameter_file.h"
 #include "print/reports.h"
 
-#include <functional>
-
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +34,10 @@ public:
     /// No display: the window runs on the offscreen platform, where nobody can answer it.
     bool m_bOhneAnzeige = false;
 
-    /// The print step of the main window; rk::PrintReports when empty (tests replace it).
-    std::function<void(const ReportData& report, bool automatic)> m_printReports;
+    /// Where the main window prints: the printers of the system unless another environment is
+    /// set (tests); the app does not own one that is set.
+    PrintEnvironment& GetPrintEnvironment();
+    void SetPrintEnvironment(PrintEnvironment* env) { m_pPrintEnvironment = env; }
 
     /// InitInstance, then ExitInstance; returns the exit status of the program.
     int Run(const std::vector<std::string>& args);
@@ -57,6 +58,8 @@ public:
 
 private:
     int m_nExitCode = 0;
+    PrintEnvironment* m_pPrintEnvironment = nullptr;
+    std::unique_ptr<PrintEnvironment> m_systemPrinters;
 };
 
 }  // namespace rk

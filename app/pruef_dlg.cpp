@@ -4,8 +4,10 @@
 #include "app/pruef_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/desktop.h"
 #include "app/help_window.h"
 #include "app/input_validator.h"
+#include "app/message_panel.h"
 #include "app/parameter_file.h"
 #include "app/pruef_app.h"
 #include "check/inputs.h"
@@ -15,21 +17,25 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QUrl>
 
 #include <algorithm>
 #include <fstream>
-
-// The resources live in a static library: the linker keeps them only when asked to.
-static void InitResources() { Q_INIT_RESOURCE(rk); }
 
 namespace rk {
 namespace {
@@ -77,14 +83,13 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& start) {
 }  // namespace
 
 CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
-    : QDialog(parent),
-      m_chooseFile(ChooseFileWithDialog),
-      m_printReports(app.m_printReports
-                         ? app.m_printReports
-                         : [](const ReportData& report, bool automatic) { rk::PrintReports(report, automatic); }),
-      m_app(app) {
+    : QDialog(parent), m_chooseFile(ChooseFileWithDialog), m_app(app) {
     setObjectName(QStringLiteral("CPruefDlg"));
-    InitResources();
+    // A window of its own in the taskbar, with minimise and maximise, not a dialog box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
     BuildLayout();
 
     m_pModel = new MessageListModel(m_log, this);
@@ -111,6 +116,9 @@ CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
         connect(e, &QLineEdit::textChanged, this, &CPruefDlg::OnInputChange);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &CPruefDlg::OnHelp);
+    connect(m_pPanel, &MessagePanel::HelpRequested, this, &CPruefDlg::OnHelpAt);
+    auto* save = new QShortcut(QKeySequence::Save, this);
+    connect(save, &QShortcut::activated, m_pPanel, &MessagePanel::SaveList);
 }
 
 CPruefDlg::~CPruefDlg() {
@@ -125,7 +133,12 @@ int CPruefDlg::DoModal() {
     // Without a display nobody could complete the inputs of an automatic run that did not
     // start: the dialog ends at once instead of waiting.
     if (m_app.m_bOhneAnzeige) return QDialog::Rejected;
-    return exec();
+    // A normal window rather than an application-modal box; the program waits until it closes.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void CPruefDlg::OnInitDialog() {
@@ -195,6 +208,8 @@ void CPruefDlg::OnOK() {
     if (m_bLaeuft) return;
     if (!ValidateInputs()) return;
     if (!SaveParameters()) return;
+    const QFileInfo billing(Q(m_run.m_strDatei));
+    m_pPanel->SetSaveProposal(billing.dir().filePath(billing.completeBaseName() + QStringLiteral("-Meldungen.txt")));
     {
         const InputBlocker blocker(this);
         m_bLaeuft = true;
@@ -215,7 +230,7 @@ void CPruefDlg::PrintReports() {
     const ReportData report{m_run, m_log, m_app.m_bKommandozeile, this};
     // The tally stays: "Drucken" prints the same position statement again, and the next run
     // starts its own.
-    m_printReports(report, m_app.m_nAuto != 0);
+    rk::PrintReports(report, m_app.m_nAuto != 0, m_app.GetPrintEnvironment());
 }
 
 void CPruefDlg::OnBrowse() {
@@ -225,11 +240,37 @@ void CPruefDlg::OnBrowse() {
     else if (!m_strLastDir.empty())
         start = Q(m_strLastDir);
     const QString chosen = m_chooseFile(this, start);
-    if (chosen.isEmpty()) return;
-    m_run.m_strDatei = S(chosen);
+    if (!chosen.isEmpty()) TakeFile(chosen);
+}
+
+void CPruefDlg::TakeFile(const QString& path) {
+    m_run.m_strDatei = S(path);
     const std::size_t slash = m_run.m_strDatei.rfind('/');
     m_strLastDir = slash == std::string::npos ? std::string() : m_run.m_strDatei.substr(0, slash);
-    InputValidator::SetText(m_pEditDatei, chosen);
+    InputValidator::SetText(m_pEditDatei, path);
+}
+
+namespace {
+
+// The one local file a drag carries; empty for several files, a folder or anything else.
+QString DraggedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
+    const QUrl url = mime->urls().front();
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
+    return url.toLocalFile();
+}
+
+}  // namespace
+
+void CPruefDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!m_bLaeuft && !DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CPruefDlg::dropEvent(QDropEvent* event) {
+    const QString file = DraggedFile(event->mimeData());
+    if (m_bLaeuft || file.isEmpty()) return;
+    TakeFile(file);
+    event->acceptProposedAction();
 }
 
 void CPruefDlg::OnInfo() {
@@ -237,11 +278,15 @@ void CPruefDlg::OnInfo() {
     about.exec();
 }
 
-void CPruefDlg::OnHelp() {
+void CPruefDlg::OnHelp() { OnHelpAt(QString()); }
+
+void CPruefDlg::OnHelpAt(const QString& code) {
     if (!m_pHelp) m_pHelp = new HelpWindow(this);
     m_pHelp->show();
     m_pHelp->raise();
     m_pHelp->activateWindow();
+    // After show: the entry is found in the laid-out text.
+    if (!code.isEmpty() || !m_pHelp->Code().isEmpty()) m_pHelp->ShowCode(code);
 }
 
 void CPruefDlg::OnInputChange() { EnableDlgItemDrucken(false); }

@@ -22,6 +22,7 @@ namespace rk {
 
 class CPruefApp;
 class HelpWindow;
+class MessagePanel;
 
 class CPruefDlg : public QDialog, public CheckHost {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     void OnBrowse();
     void OnInfo();
     void OnHelp();
+    /// Opens the help at the entry of a message code.
+    void OnHelpAt(const QString& code);
     void OnInputChange();
     void PrintReports();
 
@@ -63,9 +66,6 @@ public:
     /// standard file dialog unless replaced (tests).
     std::function<QString(QWidget* parent, const QString& start)> m_chooseFile;
 
-    /// The print step after a run and on "Drucken": rk::PrintReports unless replaced (tests).
-    std::function<void(const ReportData& report, bool automatic)> m_printReports;
-
     /// True once the dialog's own OnOK has closed it (automatic mode).
     bool Finished() const { return m_bBeendet; }
 
@@ -74,9 +74,14 @@ public Q_SLOTS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// A billing file dropped onto the window is taken as "..." takes it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildLayout();
+    /// Takes `path` as the billing file, its folder as the folder of the next "...".
+    void TakeFile(const QString& path);
     void ShowNewLines();
     void PumpEvents();
 
@@ -98,6 +103,7 @@ private:
     QLineEdit* m_pEditDatei = nullptr;
     QLineEdit* m_pEditHvNr = nullptr;
     QLineEdit* m_pEditQuartal = nullptr;
+    MessagePanel* m_pPanel = nullptr;
     QHeaderView* m_pHeader = nullptr;
     MessageListView* m_pList = nullptr;
     QProgressBar* m_pProgress = nullptr;

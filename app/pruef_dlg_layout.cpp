@@ -4,6 +4,7 @@
 // so that the window grows with the font).
 
 #include "app/input_validator.h"
+#include "app/message_panel.h"
 #include "app/pruef_dlg.h"
 #include "platform/message_box.h"
 
@@ -101,6 +102,10 @@ void CPruefDlg::BuildLayout() {
     m_pEditHvNr = MakeEdit(this, "editHvNr");
     m_pEditQuartal = MakeEdit(this, "editQuartal");
     m_pEditDatei->setReadOnly(true);
+    // A file dragged onto an edit goes to the window, which takes it as the billing file.
+    for (QLineEdit* e :
+         {m_pEditVNr, m_pEditArztname, m_pEditFach, m_pEditOrt, m_pEditDatei, m_pEditHvNr, m_pEditQuartal})
+        e->setAcceptDrops(false);
 
     // The short edits hold up to six characters; wide enough for them in any font.
     const int shortWidth = std::max(du.X(30), fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + du.X(4));
@@ -110,7 +115,8 @@ void CPruefDlg::BuildLayout() {
 
     m_pButtonBrowse = new QPushButton(QStringLiteral("..."), this);
     m_pButtonBrowse->setObjectName(QStringLiteral("buttonBrowse"));
-    m_pButtonBrowse->setAutoDefault(false);
+    // Enter on the focused "..." opens the file dialog (in an edit it still starts the check).
+    m_pButtonBrowse->setAutoDefault(true);
     m_pButtonBrowse->setToolTip(QStringLiteral("Abrechnungsdatei auswählen"));
     {
         const int h = m_pEditDatei->sizeHint().height() - 2;
@@ -118,22 +124,10 @@ void CPruefDlg::BuildLayout() {
                                       h);
     }
 
-    // The message list: a header with its one column above a list view, in one frame, like a
-    // report-style list.
-    auto* listFrame = new QFrame(this);
-    listFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_pHeader = new QHeaderView(Qt::Horizontal, listFrame);
-    m_pHeader->setObjectName(QStringLiteral("listHeader"));
-    m_pHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_pList = new MessageListView(listFrame);
-    m_pList->setObjectName(QStringLiteral("list"));
-    m_pList->setFrameShape(QFrame::NoFrame);
-    m_pList->setMinimumHeight(du.Y(70));
-    auto* listLayout = new QVBoxLayout(listFrame);
-    listLayout->setContentsMargins(1, 1, 1, 1);
-    listLayout->setSpacing(0);
-    listLayout->addWidget(m_pHeader);
-    listLayout->addWidget(m_pList, 1);
+    // The message list with what a user does with it.
+    m_pPanel = new MessagePanel(du.Y(70), this);
+    m_pHeader = m_pPanel->Header();
+    m_pList = m_pPanel->List();
 
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("progress"));
@@ -201,7 +195,7 @@ void CPruefDlg::BuildLayout() {
     quartalRow->addWidget(m_pProgress);
     grid->addLayout(quartalRow, 5, 2);
 
-    grid->addWidget(listFrame, 6, 0, 1, 5);
+    grid->addWidget(m_pPanel, 6, 0, 1, 5);
 
     // The order of the original dialog: buttons first, then the inputs row by row, the list last.
     QWidget* order[] = {m_pButtonPruefen, m_pButtonBeenden, m_pButtonDrucken, m_pButtonInfo,   m_pEditVNr,

@@ -2,20 +2,27 @@
 
 #include "check/format.h"
 #include "platform/message_box.h"
+#include "print/user_settings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -24,10 +31,7 @@ namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-PrintDialogs& Dialogs() {
-    static PrintDialogs dialogs;
-    return dialogs;
-}
+const QString kPdfFolderKey = QStringLiteral("Drucken/PdfOrdner");
 
 // The face the grid is made for when a report names none: the system's fixed-pitch font.
 QFont FixedFont() {
@@ -38,8 +42,6 @@ QFont FixedFont() {
 }
 
 }  // namespace
-
-PrintDialogs SetPrintDialogs(PrintDialogs dialogs) { return std::exchange(Dialogs(), std::move(dialogs)); }
 
 QtPrintDevice::QtPrintDevice() : m_printer(QPrinter::HighResolution), m_current(FixedFont()) {}
 
@@ -80,7 +82,7 @@ bool QtPrintDevice::SetOrientation(short orientation) {
 }
 
 bool QtPrintDevice::ShowPrintDialog(QWidget* parent) {
-    if (Dialogs().print) return Dialogs().print(m_printer, parent);
+    if (m_printDialog) return m_printDialog(m_printer, parent);
     // Only a program with widgets can ask; the others print as they were told.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
     QPrintDialog dialog(&m_printer, parent);
@@ -172,29 +174,94 @@ int QtPrintDevice::StartPage() {
 
 int QtPrintDevice::EndPage() { return m_painter.isActive() ? 1 : -1; }
 
+bool QtPrintEnvironment::HasDefaultPrinter() { return !QPrinterInfo::defaultPrinter().isNull(); }
+
 std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenDefaultPrinter() { return QtPrintDevice::ForDefaultPrinter(); }
 
 std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenPdfFile(const std::string& path) {
     return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
 }
 
-std::string QtPrintEnvironment::AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) {
-    QString path;
-    if (Dialogs().savePdf)
-        path = QString::fromStdString(Dialogs().savePdf(title, fileName, parent));
-    else if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        path = QFileDialog::getSaveFileName(parent, FromUtf8(title), QDir::home().filePath(FromUtf8(fileName)),
-                                            QStringLiteral("PDF-Dateien (*.pdf)"));
-    if (path.isEmpty()) return {};
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    return path.toStdString();
+std::string QtPrintEnvironment::AskPdfFolder(QWidget* parent) {
+    // Only a program with widgets can ask.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return {};
+    const std::unique_ptr<QSettings> settings = UserSettings();
+    QString folder = settings->value(kPdfFolderKey).toString();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+
+    QMessageBox box(QMessageBox::Question, FromUtf8(kAppTitle),
+                    QStringLiteral("Es ist kein Drucker eingerichtet.\n\n"
+                                   "Die Berichte stattdessen als PDF-Dateien in diesem Ordner speichern?\n%1")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
+    QPushButton* other = box.addButton(QStringLiteral("Anderer Ordner …"), QMessageBox::ActionRole);
+    box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() == other) {
+        folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Ordner für die PDF-Dateien"), folder);
+        if (folder.isEmpty()) return {};
+    } else if (box.clickedButton() != save) {
+        return {};
+    }
+    if (!QDir().mkpath(folder)) {
+        ShowMessageBox(Format("Fehler beim Anlegen des Verzeichnisses %s", {U8(folder.toStdString())}));
+        return {};
+    }
+    settings->setValue(kPdfFolderKey, folder);
+    return folder.toStdString();
+}
+
+namespace {
+
+// Made at the first step, so that nothing shows while the print dialog is open; Qt's dialog
+// then appears once the report is expected to take longer than a second.
+class ProgressDialog : public ReportProgress {
+public:
+    ProgressDialog(std::string_view docName, QWidget* parent) : m_docName(FromUtf8(docName)), m_parent(parent) {}
+
+    bool Step(std::size_t done, std::size_t total) override {
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Bericht „%1“ wird erstellt …").arg(m_docName),
+                                                         QStringLiteral("Abbrechen"), 0,
+                                                         static_cast<int>(total / Divisor(total)), m_parent);
+            m_dialog->setWindowTitle(FromUtf8(kAppTitle));
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(1000);
+            m_dialog->setAutoReset(false);
+            m_dialog->setValue(0);
+            m_total = total;
+            m_clock.start();
+            return true;
+        }
+        // Once shown, the window-modal dialog takes the events at every value it is given (the
+        // window behind it takes none): a few times a second is enough.
+        if (m_clock.elapsed() < 100) return true;
+        m_clock.restart();
+        m_dialog->setValue(static_cast<int>(done / Divisor(m_total)));
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    // The dialog counts in int.
+    static std::size_t Divisor(std::size_t total) { return total / 1'000'000 + 1; }
+    QString m_docName;
+    QWidget* m_parent;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    std::size_t m_total = 0;
+    QElapsedTimer m_clock;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportProgress> QtPrintEnvironment::ShowProgress(std::string_view docName, QWidget* parent) {
+    if (!parent || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    return std::make_unique<ProgressDialog>(docName, parent);
 }
 
 void PrintReports(const ReportData& data, bool automatic) {
-    if (PrintEnvironment* replaced = GetPrintEnvironment()) {
-        PrintReports(data, automatic, *replaced);
-        return;
-    }
     QtPrintEnvironment env;
     PrintReports(data, automatic, env);
 }
@@ -205,11 +272,12 @@ namespace {
 class PdfDirectoryEnvironment : public PrintEnvironment {
 public:
     explicit PdfDirectoryEnvironment(QString dir) : m_dir(std::move(dir)) {}
+    bool HasDefaultPrinter() override { return true; }
     std::unique_ptr<PrintDevice> OpenDefaultPrinter() override { return QtPrintDevice::ForPdfDirectory(m_dir); }
     std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override {
         return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
     }
-    std::string AskPdfPath(std::string_view, std::string_view, QWidget*) override { return {}; }
+    std::string AskPdfFolder(QWidget*) override { return {}; }
 
 private:
     QString m_dir;

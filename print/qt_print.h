@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace rk {
 
@@ -25,6 +26,10 @@ public:
     static std::unique_ptr<QtPrintDevice> ForPdfFile(const QString& path);
     /// PDF files (A4) in `dir`, each named after its document: "<name>.pdf".
     static std::unique_ptr<QtPrintDevice> ForPdfDirectory(const QString& dir);
+
+    /// The print dialog of ShowPrintDialog (true: print); Qt's own unless replaced.
+    using PrintDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    void SetPrintDialog(PrintDialog dialog) { m_printDialog = std::move(dialog); }
 
     ~QtPrintDevice() override;
 
@@ -53,39 +58,28 @@ private:
     QPrinter m_printer;
     QPainter m_painter;
     QString m_pdfDirectory;  // not empty: the file is named after the document
+    PrintDialog m_printDialog;
     std::array<std::optional<QFont>, 4> m_fonts;
     QFont m_current;
     int m_nPages = 0;
 };
 
-/// How the window asks: the print dialog (true: print) and the file for a report saved as PDF
-/// (empty: declined). Empty functions stand for Qt's dialogs; tests of the window answer them.
-struct PrintDialogs {
-    std::function<bool(QPrinter& printer, QWidget* parent)> print;
-    std::function<std::string(std::string_view title, std::string_view fileName, QWidget* parent)> savePdf;
-};
-
-/// Installs the dialogs and returns the ones they replace.
-PrintDialogs SetPrintDialogs(PrintDialogs dialogs);
-
-class ScopedPrintDialogs {
-public:
-    explicit ScopedPrintDialogs(PrintDialogs dialogs) : m_previous(SetPrintDialogs(std::move(dialogs))) {}
-    ~ScopedPrintDialogs() { SetPrintDialogs(std::move(m_previous)); }
-    ScopedPrintDialogs(const ScopedPrintDialogs&) = delete;
-    ScopedPrintDialogs& operator=(const ScopedPrintDialogs&) = delete;
-
-private:
-    PrintDialogs m_previous;
-};
-
-/// The window's environment: the CUPS default printer, PDF files, and a file dialog for them.
+/// The window's environment: the CUPS default printer, PDF files, and the questions and the
+/// progress display of the window.
 class QtPrintEnvironment : public PrintEnvironment {
 public:
+    bool HasDefaultPrinter() override;
     std::unique_ptr<PrintDevice> OpenDefaultPrinter() override;
     std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override;
-    std::string AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) override;
+    /// Names the folder of the last time and offers it, or another one; the choice is kept in
+    /// the user's settings for the next time.
+    std::string AskPdfFolder(QWidget* parent) override;
+    /// A progress dialog with "Abbrechen" that appears when the report takes longer than a second.
+    std::unique_ptr<ReportProgress> ShowProgress(std::string_view docName, QWidget* parent) override;
 };
+
+/// PrintReports on the printers of the system, with the window's questions (QtPrintEnvironment).
+void PrintReports(const ReportData& data, bool automatic);
 
 /// Writes the reports that the automatic mode prints as PDF files into `dir` (created when
 /// missing): "Disk.Abr.-Fehler.pdf" when the run found errors or warnings,

@@ -8,6 +8,7 @@
 #include "print/utf8.h"
 #include "print/winprint.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -88,16 +89,45 @@ bool PrintClosingLine(CWinprint& printer, int& page, int line, Header header, Cl
     return printer.EndPrintPage(page);
 }
 
-// Ends a list after its closing line: the document on success, else the job is aborted with the
-// report's message.
-ReportOutcome FinishList(CWinprint& printer, bool abort, std::string_view abortMessage) {
-    if (!abort) {
+// How a list ended before its closing line.
+enum class Stop { None, PageFailed, Cancelled };
+
+// Ends a list after its closing line: the document on success, else the job is aborted, with
+// the report's message when a page failed (a user who cancelled knows).
+ReportOutcome FinishList(CWinprint& printer, Stop stop, std::string_view abortMessage) {
+    if (stop == Stop::None) {
         printer.EndPrintDoc();
         return ReportOutcome::Printed;
     }
     printer.AbortPrintDoc();
+    if (stop == Stop::Cancelled) return ReportOutcome::Cancelled;
     ShowMessageBox(abortMessage);
     return ReportOutcome::Failed;
+}
+
+// Asks the progress display after every so many steps, so that a long list stays cheap.
+constexpr std::size_t kProgressEvery = 64;
+
+bool GoOn(ReportProgress* progress, std::size_t done, std::size_t total) {
+    return !progress || done % kProgressEvery != 0 || progress->Step(done, total);
+}
+
+// A message line as the protocol prints it: the record counter, the voucher number (five
+// characters) and the message proper, each after one blank. The counter has five digits, more
+// from record 100000 on, so the line is split at the blank after it.
+struct LineParts {
+    std::u32string_view counter;
+    std::u32string_view voucher;
+    std::u32string_view proper;
+};
+
+LineParts SplitMessageLine(std::u32string_view line) {
+    std::size_t n = line.find(U' ');
+    if (n == std::u32string_view::npos || n < 5) n = 5;
+    const auto part = [line](std::size_t from, std::size_t length) {
+        return from < line.size() ? line.substr(from, length) : std::u32string_view();
+    };
+    return {line.substr(0, std::min(n, line.size())), part(n + 1, 5), part(n + 7, std::u32string_view::npos)};
 }
 
 }  // namespace
@@ -110,7 +140,8 @@ int PrintErrorHeader(CWinprint& printer, int page, const CheckRun& run) {
     return kFirstBodyLine;
 }
 
-ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& open, bool printDialog) {
+ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& open, bool printDialog,
+                                 ReportProgress* progress) {
     CWinprint printer(open(), kOrientLandscape, "", 10, 3, 5, 3, 3);
     const std::size_t count = data.messages.Count();
     if (count == 0) return ReportOutcome::NothingToPrint;
@@ -121,34 +152,41 @@ ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& ope
     const auto header = [&](int p) { return PrintErrorHeader(printer, p, data.run); };
     int line = printer.m_nLines + 1;  // the first message opens page 1
     int page = 0;
-    bool abort = false;
+    Stop stop = Stop::None;
     for (std::size_t i = 0; i < count; ++i) {
+        if (!GoOn(progress, i, count)) {
+            stop = Stop::Cancelled;
+            break;
+        }
         const std::u32string text = Utf8ToU32(data.messages.Line(i));
-        const std::u32string_view view(text);
-        const std::u32string_view proper = view.size() > 12 ? view.substr(12) : std::u32string_view();
-        const std::vector<std::string> pieces = WrapPieces(proper, printer.m_nColumns - 13);
+        const LineParts parts = SplitMessageLine(text);
+        // Five-digit counters print at the columns of the page head; a longer one pushes the
+        // voucher number right, and the text when the voucher would reach it.
+        const int voucherColumn = std::max(6, static_cast<int>(parts.counter.size()) + 1);
+        const int textColumn = std::max(13, voucherColumn + 6);
+        const std::vector<std::string> pieces = WrapPieces(parts.proper, printer.m_nColumns - textColumn);
         const int k = static_cast<int>(pieces.size());
 
         // A message is never split across pages.
         if (line + k > printer.m_nLines && !NextPage(printer, page, line, header)) {
-            abort = true;
+            stop = Stop::PageFailed;
             break;
         }
-        printer.PrintLeft(U32ToUtf8(view.substr(0, 5)), line, 0);
-        printer.PrintLeft(U32ToUtf8(view.size() > 6 ? view.substr(6, 5) : std::u32string_view()), line, 6);
+        printer.PrintLeft(U32ToUtf8(parts.counter), line, 0);
+        printer.PrintLeft(U32ToUtf8(parts.voucher), line, voucherColumn);
         for (int j = 0; j < k; ++j) {
-            printer.PrintLeft(pieces[static_cast<std::size_t>(j)], line, j == 0 ? 13 : 17);
+            printer.PrintLeft(pieces[static_cast<std::size_t>(j)], line, j == 0 ? textColumn : textColumn + 4);
             ++line;
         }
     }
 
     // The closing line stays on the page of the last message unless that message ran past it.
-    if (!abort)
-        abort = !PrintClosingLine(printer, page, line, header, [&](int closing) {
+    if (stop == Stop::None && !PrintClosingLine(printer, page, line, header, [&](int closing) {
             printer.PrintLeft("*****", closing, 0);
             printer.PrintLeft("Ende", closing, 6);
-        });
-    return FinishList(printer, abort, "Druck Fehlerhinweise wird abgebrochen!");
+        }))
+        stop = Stop::PageFailed;
+    return FinishList(printer, stop, "Druck Fehlerhinweise wird abgebrochen!");
 }
 
 ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open) {
@@ -242,20 +280,27 @@ int PrintPositionHeader(CWinprint& printer, int page, const CheckRun& run) {
     return kFirstBodyLine;
 }
 
-ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener& open, bool printDialog) {
+ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener& open, bool printDialog,
+                                     ReportProgress* progress) {
     CWinprint printer(open(), kOrientPortrait, "", 10, 4, 5, 3, 3);
     if (!printer.IsPrinterReady()) return ReportOutcome::NoPrinter;
     if (printDialog && !printer.DoModal(data.parent)) return ReportOutcome::Cancelled;
     if (!printer.StartPrintDoc(kDocPositionen)) return ReportOutcome::Failed;
 
     const auto header = [&](int p) { return PrintPositionHeader(printer, p, data.run); };
+    const auto& entries = data.run.m_listPositions.Entries();
     int line = printer.m_nLines + 1;
     int page = 0;
     int sum = 0;
-    bool abort = false;
-    for (const PositionEntry& entry : data.run.m_listPositions.Entries()) {
+    Stop stop = Stop::None;
+    std::size_t done = 0;
+    for (const PositionEntry& entry : entries) {
+        if (!GoOn(progress, done++, entries.size())) {
+            stop = Stop::Cancelled;
+            break;
+        }
         if (line > printer.m_nLines && !NextPage(printer, page, line, header)) {
-            abort = true;
+            stop = Stop::PageFailed;
             break;
         }
         printer.PrintLeft(Number4(entry.m_nPosition), line, 4);
@@ -265,49 +310,59 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
     }
 
     // An empty tally opens its only page here, so "Summe" stands on the first body line.
-    if (!abort)
-        abort = !PrintClosingLine(printer, page, line, header, [&](int closing) {
+    if (stop == Stop::None && !PrintClosingLine(printer, page, line, header, [&](int closing) {
             printer.PrintLeft("Summe", closing, 3);
             printer.PrintLeft(Number4(sum), closing, 19);
-        });
-    return FinishList(printer, abort, "Druck Positionsaufstellung wird abgebrochen!");
+        }))
+        stop = Stop::PageFailed;
+    return FinishList(printer, stop, "Druck Positionsaufstellung wird abgebrochen!");
 }
-
-namespace {
-PrintEnvironment* g_environment = nullptr;
-}  // namespace
-
-PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env) { return std::exchange(g_environment, env); }
-PrintEnvironment* GetPrintEnvironment() { return g_environment; }
 
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env) {
     if (data.run.m_bOeffnenFehler) return true;
 
-    const DeviceOpener printer = [&env] { return env.OpenDefaultPrinter(); };
+    // Where this action's reports go. Without a printer the window asks once, not per report;
+    // the automatic mode has nobody to ask and lets each report say that there is no printer.
+    enum class Target { Undecided, Printer, Folder, Declined };
+    Target target = automatic ? Target::Printer : Target::Undecided;
+    std::string folder;
     bool ok = true;
-    // Prints one report; without a printer the window offers a PDF file instead. The automatic
-    // mode has nobody to ask.
-    auto deliver = [&](auto&& report, std::string_view title, std::string_view docName) {
-        ReportOutcome outcome = report(printer, !automatic);
-        if (outcome == ReportOutcome::NoPrinter && !automatic) {
-            const std::string path = env.AskPdfPath(title, std::string(docName) + ".pdf", data.parent);
-            if (!path.empty()) outcome = report([&env, &path] { return env.OpenPdfFile(path); }, false);
+    auto deliver = [&](auto&& report, std::string_view docName) {
+        if (target == Target::Undecided) {
+            if (env.HasDefaultPrinter()) {
+                target = Target::Printer;
+            } else {
+                folder = env.AskPdfFolder(data.parent);
+                target = folder.empty() ? Target::Declined : Target::Folder;
+            }
+        }
+        const std::unique_ptr<ReportProgress> progress = automatic ? nullptr : env.ShowProgress(docName, data.parent);
+        ReportOutcome outcome = ReportOutcome::NoPrinter;
+        if (target == Target::Printer) {
+            outcome = report([&env] { return env.OpenDefaultPrinter(); }, !automatic, progress.get());
+        } else if (target == Target::Folder) {
+            const std::string path = folder + "/" + std::string(docName) + ".pdf";
+            outcome = report([&env, &path] { return env.OpenPdfFile(path); }, false, progress.get());
         }
         if (outcome == ReportOutcome::NoPrinter || outcome == ReportOutcome::Failed) ok = false;
     };
-    auto errorProtocol = [&](const DeviceOpener& open, bool dialog) { return PrintErrorProtocol(data, open, dialog); };
-    auto controlList = [&](const DeviceOpener& open, bool) { return PrintControlList(data, open); };
-    auto positions = [&](const DeviceOpener& open, bool dialog) { return PrintPositionStatement(data, open, dialog); };
+    auto errorProtocol = [&](const DeviceOpener& open, bool dialog, ReportProgress* progress) {
+        return PrintErrorProtocol(data, open, dialog, progress);
+    };
+    auto controlList = [&](const DeviceOpener& open, bool, ReportProgress*) { return PrintControlList(data, open); };
+    auto positions = [&](const DeviceOpener& open, bool dialog, ReportProgress* progress) {
+        return PrintPositionStatement(data, open, dialog, progress);
+    };
 
     if (data.run.m_bFehler || data.run.m_bWarnungen) {
         if (automatic ||
             ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok)
-            deliver(errorProtocol, "Fehlerhinweise als PDF-Datei speichern", kDocFehler);
+            deliver(errorProtocol, kDocFehler);
     }
     if (automatic ||
         ShowMessageBox("Kontrollliste und Positionsaufstellung drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok) {
-        deliver(controlList, "Kontrollliste als PDF-Datei speichern", kDocKontrollliste);
-        deliver(positions, "Positionsaufstellung als PDF-Datei speichern", kDocPositionen);
+        deliver(controlList, kDocKontrollliste);
+        deliver(positions, kDocPositionen);
     }
     // The tally stays as the run left it, so that "Drucken" prints the same statement again;
     // the next run empties it when it starts.

@@ -25,24 +25,32 @@ struct ReportData {
     QWidget* parent = nullptr;     // window for dialogs; null without a window
 };
 
-/// Offers the reports and prints the accepted ones on the default printer; in automatic mode
-/// prints them without asking. Prints nothing after a file that could not be opened. Without a
-/// printer, the window offers to save each report as a PDF file instead. (Qt builds only.)
-void PrintReports(const ReportData& data, bool automatic);
+/// Told how far a long report has come; the window shows it with a way to cancel.
+class ReportProgress {
+public:
+    virtual ~ReportProgress() = default;
+    /// `done` of `total` steps; false when the user cancelled the report.
+    virtual bool Step(std::size_t done, std::size_t total) = 0;
+};
 
-// ---- The parts of PrintReports, free of Qt, for the tests and for other outputs.
-
-/// Where the reports go and how the user is asked about it.
+/// Where the reports go and how the user is asked about it. The window, rkcheck and the tests
+/// each hand PrintReports their own.
 class PrintEnvironment {
 public:
     virtual ~PrintEnvironment() = default;
+    /// True when the print system has a default printer.
+    virtual bool HasDefaultPrinter() = 0;
     /// The default printer; null when there is none.
     virtual std::unique_ptr<PrintDevice> OpenDefaultPrinter() = 0;
-    /// A PDF file in place of a printer; null when none can be written.
+    /// A PDF file in place of a printer.
     virtual std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) = 0;
-    /// Asks where to save a report as a PDF file (`title` of the question, proposed file name);
-    /// empty when the user declines or there is no window to ask in.
-    virtual std::string AskPdfPath(std::string_view title, std::string_view fileName, QWidget* parent) = 0;
+    /// Asked once per print action of the window when there is no printer: the folder to save
+    /// the action's reports in as PDF files; empty when the user declines.
+    virtual std::string AskPdfFolder(QWidget* parent) = 0;
+    /// The progress display of one report; null when nothing is shown.
+    virtual std::unique_ptr<ReportProgress> ShowProgress(std::string_view /*docName*/, QWidget* /*parent*/) {
+        return nullptr;
+    }
 };
 
 /// Opens the device a report prints on; null when there is no printer.
@@ -52,12 +60,14 @@ enum class ReportOutcome {
     Printed,
     NothingToPrint,  // the error protocol of an empty message list
     NoPrinter,
-    Cancelled,  // in the print dialog
+    Cancelled,  // by the user: in the print dialog or while the report was written
     Failed,     // the job could not be started, or was aborted
 };
 
 /// The error protocol ("Disk.Abr.-Fehler", landscape): every message line under a page head.
-ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& open, bool printDialog);
+/// A cancel through `progress` aborts the job.
+ReportOutcome PrintErrorProtocol(const ReportData& data, const DeviceOpener& open, bool printDialog,
+                                 ReportProgress* progress = nullptr);
 /// Prints the page head of the error protocol; returns the first body line.
 int PrintErrorHeader(CWinprint& printer, int page, const CheckRun& run);
 
@@ -65,28 +75,16 @@ int PrintErrorHeader(CWinprint& printer, int page, const CheckRun& run);
 ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open);
 
 /// The position statement ("Disk.Abr.-Pos.Aufstellung", portrait).
-ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener& open, bool printDialog);
+ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener& open, bool printDialog,
+                                     ReportProgress* progress = nullptr);
 /// Prints the page head of the position statement; returns the first body line.
 int PrintPositionHeader(CWinprint& printer, int page, const CheckRun& run);
 
-/// Makes PrintReports(data, automatic) print on `env` instead of the printers of the system
-/// (null: back to them); returns the environment it replaces. For tests of the window.
-PrintEnvironment* SetPrintEnvironment(PrintEnvironment* env);
-PrintEnvironment* GetPrintEnvironment();
-
-class ScopedPrintEnvironment {
-public:
-    explicit ScopedPrintEnvironment(PrintEnvironment& env) : m_previous(SetPrintEnvironment(&env)) {}
-    ~ScopedPrintEnvironment() { SetPrintEnvironment(m_previous); }
-    ScopedPrintEnvironment(const ScopedPrintEnvironment&) = delete;
-    ScopedPrintEnvironment& operator=(const ScopedPrintEnvironment&) = delete;
-
-private:
-    PrintEnvironment* m_previous;
-};
-
-/// PrintReports on the given environment. False when a report that was to be printed could not
-/// be (no printer, or the job failed); a report cancelled by the user is no failure.
+/// Offers the reports after a run or on "Drucken" and prints the accepted ones through `env`; in
+/// automatic mode prints them without asking. Prints nothing after a file that could not be
+/// opened. Without a printer the window asks once whether to save this action's reports as PDF
+/// files into one folder. False when a report that was to be printed could not be (no printer,
+/// declined, or the job failed); a report cancelled by the user is no failure.
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env);
 
 }  // namespace rk

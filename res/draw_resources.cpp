@@ -1,10 +1,7 @@
 // Draws the program icon and the bitmap at the top of the main window into PNG files.
-// Run once after a change of the drawing; the PNG files the window uses are kept in the repository:
-//   cmake --build --preset dev --target rk_draw_resources && build/dev/res/rk_draw_resources res
-// The build draws the icon theme's sizes itself, each at its own size rather than scaled:
-//   rk_draw_resources --hicolor DIR SIZE...   (writes DIR/<SIZE>x<SIZE>/apps/rk.png)
+// Run once after a change of the drawing; the PNG files are kept in the repository:
+//   cmake --build --preset dev --target rk_draw_resources && build/dev/app/rk_draw_resources res
 
-#include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -130,45 +127,14 @@ bool Save(const QImage& img, const QString& path) {
 
 }  // namespace
 
-int DrawHicolor(const QStringList& args) {
-    if (args.size() < 2) {
-        std::fputs("usage: rk_draw_resources --hicolor DIR SIZE...\n", stderr);
-        return 2;
-    }
-    bool ok = true;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        bool number = false;
-        const int size = args[i].toInt(&number);
-        if (!number || size < 8 || size > 1024) {
-            std::fprintf(stderr, "bad icon size %s\n", qPrintable(args[i]));
-            return 2;
-        }
-        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(args[0]).arg(size);
-        if (!QDir().mkpath(dir)) {
-            std::fprintf(stderr, "cannot create %s\n", qPrintable(dir));
-            return 1;
-        }
-        ok = Save(Icon(size), dir + QStringLiteral("/rk.png")) && ok;
-    }
-    return ok ? 0 : 1;
-}
-
-// The build runs this tool; a note about the runtime folder of a build machine is no news.
-void QuietNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(message));
-}
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietNotes);
     QGuiApplication app(argc, argv);
-    const QStringList args = QGuiApplication::arguments().mid(1);
-    if (!args.isEmpty() && args[0] == QLatin1String("--hicolor")) return DrawHicolor(args.mid(1));
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = Save(Icon(256), dir + QStringLiteral("/rk.png"));
-    ok = Save(Icon(32), dir + QStringLiteral("/rk-32.png")) && ok;
+    // Each size drawn for itself, so that small icons stay sharp where window managers show them.
+    for (int size : {16, 24, 32, 48, 64, 128})
+        ok = Save(Icon(size), dir + QStringLiteral("/rk-%1.png").arg(size)) && ok;
     // 261 x 60 dialog units at twice the usual scale.
     ok = Save(Banner(784, 196), dir + QStringLiteral("/banner.png")) && ok;
     return ok ? 0 : 1;

@@ -6,12 +6,14 @@
 #include "app/pruef_dlg.h"
 #include "platform/message_box.h"
 #include "tests/support/check_fixture.h"
+#include "tests/support/recording_environment.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -88,19 +90,17 @@ inline records::File ErrorFile() {
     return f;
 }
 
-/// The main window over an application object with valid inputs; the print step is recorded
-/// instead of printing.
+inline constexpr std::string_view kAskProtocol = "Fehler/Warnungen entdeckt: Protokoll drucken?";
+inline constexpr std::string_view kAskLists = "Kontrollliste und Positionsaufstellung drucken?";
+
+/// The main window over an application object with valid inputs; it prints on recording
+/// devices.
 struct DialogFixture {
     BoxRecorder boxes;
     WorkDir work;
+    RecordingEnvironment printer;
     CPruefApp app;
     std::unique_ptr<CPruefDlg> dlg;
-    struct PrintCall {
-        bool automatic;
-        std::size_t lines;
-        bool kommandozeile;
-    };
-    std::vector<PrintCall> prints;
 
     /// Inputs that pass validation; the billing file is `billing` (written into the work folder).
     explicit DialogFixture(const records::File& billing = CleanFile(), bool kommandozeile = true) {
@@ -118,9 +118,7 @@ struct DialogFixture {
 
     /// Creates the window.
     CPruefDlg& Create() {
-        app.m_printReports = [this](const ReportData& r, bool automatic) {
-            prints.push_back({automatic, r.messages.Count(), r.bKommandozeile});
-        };
+        app.SetPrintEnvironment(&printer);
         dlg = std::make_unique<CPruefDlg>(app);
         return *dlg;
     }
@@ -133,6 +131,36 @@ struct DialogFixture {
     QLineEdit* Edit(const char* name) const { return dlg->findChild<QLineEdit*>(QLatin1String(name)); }
     QPushButton* Button(const char* name) const { return dlg->findChild<QPushButton*>(QLatin1String(name)); }
     bool DruckenEnabled() const { return Button("buttonDrucken")->isEnabled(); }
+
+    /// How often the window offered the reports with its questions (after a run, on "Drucken").
+    long ReportsOffered() const { return std::count(boxes.texts.begin(), boxes.texts.end(), kAskLists); }
+    /// How often a document of that name was printed.
+    long Printed(std::string_view docName) const {
+        const auto names = printer.DocumentNames();
+        return std::count(names.begin(), names.end(), docName);
+    }
+    /// The message lines each printed error protocol holds.
+    std::vector<std::size_t> ProtocolLines() const {
+        std::vector<std::size_t> counts;
+        for (const RecordedDocument& doc : printer.journal.documents) {
+            if (doc.name != "Disk.Abr.-Fehler") continue;
+            std::size_t n = 0;
+            for (const RecordedPage& page : doc.pages)
+                for (const RecordedText& t : page.texts) n += t.line >= 8 && t.column == 0 && t.text != "*****";
+            counts.push_back(n);
+        }
+        return counts;
+    }
+    /// The V number the control lists printed on their line 12, where only the form of a start
+    /// with command-line arguments has it.
+    std::vector<std::string> ControlListVNr() const {
+        std::vector<std::string> found;
+        for (const RecordedDocument& doc : printer.journal.documents)
+            if (doc.name == "Disk.Abr.-Kontrollliste" && !doc.pages.empty())
+                for (const RecordedText& t : doc.pages[0].texts)
+                    if (t.line == 12 && t.column == 0) found.push_back(t.text);
+        return found;
+    }
 };
 
 }  // namespace rk::test

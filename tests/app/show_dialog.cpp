@@ -2,6 +2,7 @@
 // sees it after "&Prüfen". The print questions are answered with Cancel.
 //   rk_show_dialog FILE [MILLISECONDS]
 
+#include "app/desktop.h"
 #include "app/pruef_app.h"
 #include "app/pruef_dlg.h"
 #include "platform/message_box.h"
@@ -17,7 +18,8 @@
 int main(int argc, char** argv) {
     if (argc < 2) return 64;
     QApplication qapp(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/rk/rk.png")));
+    QApplication::setWindowIcon(rk::ProgramIcon());
+    rk::InstallGermanTranslations();
     rk::ScopedMessageBoxHandler boxes([](std::string_view, rk::MsgButtons b) {
         return b == rk::MsgButtons::OkCancel ? rk::MsgAnswer::Cancel : rk::MsgAnswer::Ok;
     });

@@ -11,18 +11,23 @@
 namespace rk {
 namespace {
 
-TEST(message_list, finds_the_code_letter_after_counter_and_voucher) {
-    const std::pair<std::string, char> cases[] = {
-        {"00001       F04 Satznummer in Satzart 0 (Arzt-Daten) ist nicht 00000", 'F'},
-        {"00007 00002 W14 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Leistungen!", 'W'},
-        {"123456 00002 F03 six-digit counter", 'F'},
-        {"00007 \xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84 W02 voucher of multibyte characters", 'W'},
-        {"00007 00002 X99 unknown letter", 0},
-        {"0007 00002 F03 short counter", 0},
-        {"00007 00002", 0},
-        {"", 0},
+TEST(message_list, finds_the_code_after_counter_and_voucher) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"00001       F04 Satznummer in Satzart 0 (Arzt-Daten) ist nicht 00000", "F04"},
+        {"00007 00002 W14 Satzart 01 (Versicherten-Daten) bei Schein: 00001 ohne Leistungen!", "W14"},
+        {"123456 00002 F03 six-digit counter", "F03"},
+        {"00007 \xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84 W02 voucher of multibyte characters", "W02"},
+        {"00007 00002 X99 unknown letter", ""},
+        {"00007 00002 FXY no digits", ""},
+        {"0007 00002 F03 short counter", ""},
+        {"00007 00002 F3", ""},
+        {"00007 00002", ""},
+        {"", ""},
     };
-    for (const auto& [line, letter] : cases) EXPECT_EQ(MessageCodeLetter(line), letter) << line;
+    for (const auto& [line, code] : cases) {
+        EXPECT_EQ(MessageCode(line), code) << line;
+        EXPECT_EQ(MessageCodeLetter(line), code.empty() ? 0 : code[0]) << line;
+    }
 }
 
 TEST(message_list, new_lines_reach_the_model_in_batches) {

@@ -145,10 +145,12 @@ TEST(init_instance, without_a_display_only_the_automatic_mode_runs) {
         BoxRecorder boxes;
         CPruefApp app;
         app.m_bOhneAnzeige = true;
-        int printed = 0;
-        app.m_printReports = [&](const ReportData&, bool automatic) { printed += automatic ? 1 : 100; };
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
         EXPECT_EQ(app.Run(args("201103", "1")), 0);
-        EXPECT_EQ(printed, 1);
+        // Printed once, without questions.
+        EXPECT_THAT(printer.DocumentNames(), ElementsAre("Disk.Abr.-Kontrollliste", "Disk.Abr.-Pos.Aufstellung"));
+        EXPECT_THAT(boxes.texts, testing::IsEmpty());
         EXPECT_EQ(ReadFile(fehlerdatei), "OK");
         EXPECT_FALSE(std::filesystem::exists(kParFile));
     }

@@ -109,13 +109,16 @@ TEST(validate_inputs, stores_the_inputs_up_to_the_failing_one) {
 
 TEST(prufen, runs_the_check_and_offers_the_reports) {
     DialogFixture f(test::WarningFile());
+    f.boxes.questionAnswer = MsgAnswer::Ok;
     CPruefDlg& dlg = f.Open();
     EXPECT_FALSE(f.DruckenEnabled());
     f.Button("buttonPruefen")->click();
-    ASSERT_EQ(f.prints.size(), 1u);
-    EXPECT_FALSE(f.prints[0].automatic);
-    EXPECT_TRUE(f.prints[0].kommandozeile);
-    EXPECT_EQ(f.prints[0].lines, dlg.Messages().Count());
+    // Not the automatic mode: the reports are offered with questions.
+    EXPECT_THAT(f.boxes.texts, ElementsAre(test::kAskProtocol, test::kAskLists));
+    EXPECT_THAT(f.printer.DocumentNames(),
+                ElementsAre("Disk.Abr.-Fehler", "Disk.Abr.-Kontrollliste", "Disk.Abr.-Pos.Aufstellung"));
+    EXPECT_THAT(f.ControlListVNr(), ElementsAre("V1"));  // the form of a start with arguments
+    EXPECT_THAT(f.ProtocolLines(), ElementsAre(dlg.Messages().Count()));
     EXPECT_THAT(dlg.Messages().Lines(), testing::Contains(testing::HasSubstr(" W02 ")));
     EXPECT_EQ(dlg.Run().m_strQuartal, "201123");  // the run form
     EXPECT_FALSE(f.app.m_bStatusFehler);
@@ -129,9 +132,8 @@ TEST(prufen, runs_the_check_and_offers_the_reports) {
     EXPECT_GE(positions, 1u);
     dlg.Run().m_listPositions.AddPosition({1, 2});
     f.Button("buttonDrucken")->click();
-    ASSERT_EQ(f.prints.size(), 2u);
-    EXPECT_FALSE(f.prints[1].automatic);
-    EXPECT_EQ(f.prints[1].lines, f.prints[0].lines);
+    EXPECT_EQ(f.ReportsOffered(), 2);
+    EXPECT_THAT(f.ProtocolLines(), ElementsAre(dlg.Messages().Count(), dlg.Messages().Count()));
     EXPECT_EQ(dlg.Run().m_listPositions.GetCount(), positions + 1);
 }
 
@@ -143,7 +145,7 @@ TEST(prufen, stores_the_inputs_in_the_parameter_file_when_started_without_argume
     ASSERT_TRUE(ReadParameterFile(kParFile, v));
     EXPECT_EQ(v, (ParameterValues{f.app.m_strDatei, "123456", "201103", "V1", "Dr. Müller", "Graßendorf", "AM"}));
     EXPECT_EQ(dlg.Run().m_strQuartal, "201123");
-    EXPECT_EQ(f.prints.size(), 1u);
+    EXPECT_EQ(f.ReportsOffered(), 1);
 }
 
 TEST(prufen, a_parameter_file_that_cannot_be_written_stops_before_the_run) {
@@ -152,7 +154,8 @@ TEST(prufen, a_parameter_file_that_cannot_be_written_stops_before_the_run) {
     CPruefDlg& dlg = f.Open();
     f.Button("buttonPruefen")->click();
     EXPECT_THAT(f.boxes.texts, ElementsAre("Parameterdatei kann nicht exklusiv geöffnet werden!"));
-    EXPECT_TRUE(f.prints.empty());
+    EXPECT_EQ(f.ReportsOffered(), 0);
+    EXPECT_THAT(f.printer.journal.documents, IsEmpty());
     EXPECT_EQ(dlg.Run().m_strQuartal, "201103");
     EXPECT_FALSE(f.DruckenEnabled());
 }
@@ -296,8 +299,9 @@ TEST(automatic_mode, runs_at_once_and_closes_the_window) {
         CPruefDlg& dlg = f.Create();
         EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);  // returns without waiting for input
         EXPECT_TRUE(dlg.Finished());
-        ASSERT_EQ(f.prints.size(), 1u);
-        EXPECT_TRUE(f.prints[0].automatic);
+        // Printed once, without questions.
+        EXPECT_EQ(f.Printed("Disk.Abr.-Kontrollliste"), 1);
+        EXPECT_EQ(f.Printed("Disk.Abr.-Pos.Aufstellung"), 1);
         EXPECT_EQ(f.app.m_bStatusFehler, status.first);
         EXPECT_EQ(f.app.m_bStatusWarnungen, status.second);
         EXPECT_THAT(f.boxes.texts, IsEmpty());
@@ -311,7 +315,7 @@ TEST(automatic_mode, leaves_the_window_open_when_the_inputs_are_incomplete) {
     CPruefDlg& dlg = f.Open();
     EXPECT_FALSE(dlg.Finished());
     EXPECT_THAT(f.boxes.texts, ElementsAre("Bitte zuerst Ort angeben!"));
-    EXPECT_TRUE(f.prints.empty());
+    EXPECT_THAT(f.printer.journal.documents, IsEmpty());
 
     // The user completes the inputs and checks: the window closes as in the automatic run.
     f.Edit("editOrt")->setText("Ort");
@@ -367,8 +371,9 @@ TEST(help, f1_opens_the_help_with_every_message_code) {
 
     const std::string html = HelpHtml();
     for (const MessageDef& def : AllMessages()) {
-        EXPECT_THAT(html, testing::HasSubstr("<tr><td>" + std::string(def.code) + "</td>"));
-        EXPECT_THAT(html, testing::HasSubstr(std::string(def.meaning)));
+        // Each code in its row beside its meaning, the first row of a code with its anchor.
+        EXPECT_THAT(html, testing::HasSubstr(std::string(def.code) + "</td><td>" + std::string(def.meaning)));
+        EXPECT_THAT(html, testing::HasSubstr("<tr><td><a name=\"" + std::string(def.code) + "\"></a>"));
     }
 }
 

@@ -27,7 +27,7 @@ expected=(
   share/man/man1/rk.1.gz
   share/man/man1/rkcheck.1.gz
 )
-for size in 16 22 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/rk.png"); done
+for size in 16 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/rk.png"); done
 diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed files differ from the expected ones (- expected, + installed)"
 

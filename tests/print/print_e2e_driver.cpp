@@ -9,7 +9,7 @@
 
 #include "check/check_run.h"
 #include "check/inputs.h"
-#include "print/reports.h"
+#include "print/qt_print.h"
 #include "tests/support/records.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // tests can compare every placement with the page it should make.
 
 #include "platform/message_box.h"
-#include "print/recording_device.h"
 #include "print/reports.h"
+#include "tests/support/recording_environment.h"
 
 #include <cstdio>
 #include <deque>
@@ -37,39 +37,6 @@ inline RecordingDevice::Config GridConfig(int columns, int lines, short orientat
     c.externalLeading = 2;
     return c;
 }
-
-/// The print environment of the tests: recording printers, PDF files that are recorded too.
-class RecordingEnvironment : public PrintEnvironment {
-public:
-    PrintJournal journal;
-    RecordingDevice::Config config;
-    bool hasPrinter = true;
-    std::string pdfAnswer;                  // what the PDF question answers (empty: declined)
-    std::vector<std::string> pdfQuestions;  // "title | proposed file name"
-    std::vector<std::string> pdfFiles;      // PDF files opened
-
-    std::unique_ptr<PrintDevice> OpenDefaultPrinter() override {
-        if (!hasPrinter) return nullptr;
-        return std::make_unique<RecordingDevice>(journal, config);
-    }
-    std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override {
-        pdfFiles.push_back(path);
-        return std::make_unique<RecordingDevice>(journal, config);
-    }
-    std::string AskPdfPath(std::string_view title, std::string_view fileName, QWidget*) override {
-        pdfQuestions.push_back(std::string(title) + " | " + std::string(fileName));
-        return pdfAnswer;
-    }
-
-    DeviceOpener Printer() {
-        return [this] { return OpenDefaultPrinter(); };
-    }
-    std::vector<std::string> DocumentNames() const {
-        std::vector<std::string> names;
-        for (const auto& d : journal.documents) names.push_back(d.name);
-        return names;
-    }
-};
 
 /// Records every message box and answers the questions from a queue (OK when it runs dry).
 struct MessageBoxRecorder {

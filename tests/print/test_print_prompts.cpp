@@ -133,29 +133,60 @@ TEST_F(PromptTest, drucken_after_the_prompts_prints_the_same_position_statement_
     EXPECT_EQ(run.m_listPositions.GetCount(), 2U);
 }
 
-TEST_F(PromptTest, without_printer_the_window_offers_each_report_as_pdf_file) {
+TEST_F(PromptTest, without_printer_the_window_asks_once_for_one_folder_of_pdf_files) {
     Findings(true, false);
     env.hasPrinter = false;
-    env.pdfAnswer = "/tmp/bericht.pdf";
+    env.pdfFolder = "/tmp/berichte";
     EXPECT_TRUE(Run(false));
-    EXPECT_THAT(boxes.shown, ElementsAre(std::string(kAskProtocol), std::string(kNoPrinter), std::string(kAskLists),
-                                         std::string(kNoPrinter), std::string(kNoPrinter)));
-    EXPECT_THAT(env.pdfQuestions,
-                ElementsAre("Fehlerhinweise als PDF-Datei speichern | Disk.Abr.-Fehler.pdf",
-                            "Kontrollliste als PDF-Datei speichern | Disk.Abr.-Kontrollliste.pdf",
-                            "Positionsaufstellung als PDF-Datei speichern | Disk.Abr.-Pos.Aufstellung.pdf"));
-    EXPECT_EQ(env.pdfFiles.size(), 3U);
+    // The two questions of the reports, and one question for the folder between them: no
+    // message per report.
+    EXPECT_THAT(boxes.shown, ElementsAre(std::string(kAskProtocol), std::string(kAskLists)));
+    EXPECT_EQ(env.pdfFolderQuestions, 1);
+    EXPECT_THAT(env.pdfFiles,
+                ElementsAre("/tmp/berichte/Disk.Abr.-Fehler.pdf", "/tmp/berichte/Disk.Abr.-Kontrollliste.pdf",
+                            "/tmp/berichte/Disk.Abr.-Pos.Aufstellung.pdf"));
     // Saved as files, the reports print without a print dialog.
     EXPECT_THAT(env.DocumentNames(), ElementsAre(kFehler, kKontrolle, kPositionen));
     EXPECT_EQ(env.journal.printDialogs, 0);
+
+    // "Drucken" is a print action of its own: it asks again.
+    EXPECT_TRUE(Run(false));
+    EXPECT_EQ(env.pdfFolderQuestions, 2);
 }
 
-TEST_F(PromptTest, without_printer_declining_the_pdf_file_prints_nothing) {
+TEST_F(PromptTest, without_printer_declining_the_folder_prints_nothing_and_asks_no_more) {
+    Findings(false, true);
     env.hasPrinter = false;
     EXPECT_FALSE(Run(false));
-    EXPECT_EQ(env.pdfQuestions.size(), 2U);
+    EXPECT_THAT(boxes.shown, ElementsAre(std::string(kAskProtocol), std::string(kAskLists)));
+    EXPECT_EQ(env.pdfFolderQuestions, 1);
     EXPECT_THAT(env.pdfFiles, IsEmpty());
     EXPECT_THAT(env.journal.documents, IsEmpty());
+}
+
+TEST_F(PromptTest, declining_every_report_asks_nothing_about_the_printer) {
+    Findings(true, false);
+    env.hasPrinter = false;
+    boxes.answers = {MsgAnswer::Cancel, MsgAnswer::Cancel};
+    EXPECT_TRUE(Run(false));
+    EXPECT_EQ(env.pdfFolderQuestions, 0);
+}
+
+TEST_F(PromptTest, a_report_cancelled_while_it_is_written_does_not_keep_the_next_from_printing) {
+    Findings(true, false);
+    for (int i = 2; i <= 100; ++i) messages.Append("00001 00001 W14 noch eine Meldung");
+    env.cancelAtStep = 2;
+    EXPECT_TRUE(Run(false));
+    ASSERT_THAT(env.DocumentNames(), ElementsAre(kFehler, kKontrolle, kPositionen));
+    EXPECT_TRUE(env.journal.documents[0].aborted);
+    EXPECT_TRUE(env.journal.documents[1].ended);
+    EXPECT_TRUE(env.journal.documents[2].ended);
+    EXPECT_THAT(boxes.shown, ElementsAre(std::string(kAskProtocol), std::string(kAskLists)));
+
+    // The automatic mode shows no progress.
+    env.progressSteps.clear();
+    Run(true);
+    EXPECT_THAT(env.progressSteps, IsEmpty());
 }
 
 TEST_F(PromptTest, without_printer_automatic_mode_shows_the_printers_message_for_each_report) {
@@ -163,7 +194,7 @@ TEST_F(PromptTest, without_printer_automatic_mode_shows_the_printers_message_for
     env.hasPrinter = false;
     EXPECT_FALSE(Run(true));
     EXPECT_THAT(boxes.shown, ElementsAre(std::string(kNoPrinter), std::string(kNoPrinter), std::string(kNoPrinter)));
-    EXPECT_THAT(env.pdfQuestions, IsEmpty());
+    EXPECT_EQ(env.pdfFolderQuestions, 0);
     EXPECT_THAT(env.journal.documents, IsEmpty());
 }
 

@@ -1,22 +1,29 @@
 // The Qt print device on PDF files, and the PDF reports of rkcheck.
 
 #include "print/qt_print.h"
+#include "print/user_settings.h"
 #include "print/winprint.h"
 #include "tests/print/print_fixture.h"
 #include "tests/support/check_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace rk {
 namespace {
@@ -29,6 +36,8 @@ class QtEnvironment : public testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The window's remembered choices go to a folder of the test, not to the user's.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_config.Dir()));
         static int argc = 1;
         static char name[] = "test_print_qt";
         static char* argv[] = {name, nullptr};
@@ -37,6 +46,7 @@ public:
     void TearDown() override { m_app.reset(); }
 
 private:
+    test::TempFile m_config{""};
     std::unique_ptr<QApplication> m_app;
 };
 [[maybe_unused]] const testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -121,13 +131,17 @@ TEST_F(QtPrintTest, an_aborted_job_leaves_no_file_and_an_unwritable_one_is_repor
     EXPECT_THAT(boxes.shown, ElementsAre("Fehler beim Starten des Dokuments"));
 }
 
-// The window's environment with the printer and the dialogs of a test.
+// The window's environment with the printer and the print dialog of a test.
 class WindowEnvironment : public QtPrintEnvironment {
 public:
     std::string printerFile;  // empty: no printer
+    QtPrintDevice::PrintDialog dialog;
+    bool HasDefaultPrinter() override { return !printerFile.empty(); }
     std::unique_ptr<PrintDevice> OpenDefaultPrinter() override {
         if (printerFile.empty()) return nullptr;
-        return QtPrintDevice::ForPdfFile(QString::fromStdString(printerFile));
+        auto device = QtPrintDevice::ForPdfFile(QString::fromStdString(printerFile));
+        device->SetPrintDialog(dialog);
+        return device;
     }
 };
 
@@ -139,13 +153,12 @@ TEST_F(QtPrintTest, the_print_dialog_can_cancel_or_choose_another_printer) {
     const std::string chosen = Path("gewaehlt.pdf").string();
     int asked = 0;
     bool accept = false;
-    ScopedPrintDialogs dialogs({[&](QPrinter& printer, QWidget*) {
-                                    ++asked;
-                                    printer.setOutputFileName(QString::fromStdString(chosen));
-                                    printer.setPageOrientation(QPageLayout::Landscape);
-                                    return accept;
-                                },
-                                {}});
+    env.dialog = [&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFileName(QString::fromStdString(chosen));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return accept;
+    };
     const DeviceOpener open = [&] { return env.OpenDefaultPrinter(); };
     EXPECT_EQ(PrintPositionStatement({run, messages, false, nullptr}, open, true), ReportOutcome::Cancelled);
     EXPECT_FALSE(fs::exists(env.printerFile));
@@ -160,34 +173,62 @@ TEST_F(QtPrintTest, the_print_dialog_can_cancel_or_choose_another_printer) {
     EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
-TEST_F(QtPrintTest, without_printer_the_window_saves_the_report_as_pdf_where_the_user_says) {
+// Runs `ask` while a timer answers the question box with the button of that text.
+template <typename Ask>
+std::string AnswerFolderQuestion(const QString& button, QString* text, Ask ask) {
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *text = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) b->click();
+    });
+    return ask();
+}
+
+TEST_F(QtPrintTest, without_printer_the_window_saves_all_reports_of_the_action_in_the_folder_it_remembers) {
     CheckRun run;
     MessageStore messages;
     run.m_bWarnungen = true;
     messages.Append("00001 00001 W14 eine Meldung");
+    const std::string folder = Path("pdf").string();
+    UserSettings()->setValue(QStringLiteral("Drucken/PdfOrdner"), QString::fromStdString(folder));
     WindowEnvironment env;
-    std::vector<std::string> asked;
-    ScopedPrintDialogs dialogs({{}, [&](std::string_view title, std::string_view fileName, QWidget*) {
-                                    asked.push_back(std::string(title) + " | " + std::string(fileName));
-                                    return asked.size() == 1 ? Path("fehler").string() : std::string();
-                                }});
     boxes.answers = {MsgAnswer::Ok, MsgAnswer::Ok};
-    PrintReports({run, messages, false, nullptr}, false, env);
-    EXPECT_THAT(asked, ElementsAre("Fehlerhinweise als PDF-Datei speichern | Disk.Abr.-Fehler.pdf",
-                                   "Kontrollliste als PDF-Datei speichern | Disk.Abr.-Kontrollliste.pdf",
-                                   "Positionsaufstellung als PDF-Datei speichern | Disk.Abr.-Pos.Aufstellung.pdf"));
-    // The name the user typed gets its ".pdf"; the declined reports leave no file.
-    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{"abrechnung.txt", "fehler.pdf"}));
-    EXPECT_EQ(PdfPages(Path("fehler.pdf")), 1);
+    QString question;
+    AnswerFolderQuestion(QStringLiteral("Speichern"), &question, [&] {
+        PrintReports({run, messages, false, nullptr}, false, env);
+        return std::string();
+    });
+    EXPECT_EQ(question.toStdString(),
+              "Es ist kein Drucker eingerichtet.\n\nDie Berichte stattdessen als PDF-Dateien in diesem Ordner "
+              "speichern?\n" +
+                  folder);
+    EXPECT_EQ(Listing(folder), (std::vector<std::string>{"Disk.Abr.-Fehler.pdf", "Disk.Abr.-Kontrollliste.pdf",
+                                                         "Disk.Abr.-Pos.Aufstellung.pdf"}));
+    EXPECT_EQ(PdfPages(fs::path(folder) / "Disk.Abr.-Fehler.pdf"), 1);
+
+    // Declined, nothing is saved and the folder stays remembered.
+    QString again;
+    EXPECT_EQ(AnswerFolderQuestion(QStringLiteral("Abbrechen"), &again, [&] { return env.AskPdfFolder(nullptr); }), "");
+    EXPECT_EQ(again, question);
+    EXPECT_EQ(UserSettings()->value(QStringLiteral("Drucken/PdfOrdner")).toString().toStdString(), folder);
 }
 
-TEST_F(QtPrintTest, the_window_entry_point_prints_where_a_test_tells_it) {
-    CheckRun run;
-    MessageStore messages;
-    test::RecordingEnvironment recording;
-    ScopedPrintEnvironment scoped(recording);
-    PrintReports({run, messages, false, nullptr}, true);
-    EXPECT_THAT(recording.DocumentNames(), ElementsAre("Disk.Abr.-Kontrollliste", "Disk.Abr.-Pos.Aufstellung"));
+TEST_F(QtPrintTest, the_progress_display_lets_the_user_cancel) {
+    QWidget window;
+    window.show();
+    QtPrintEnvironment env;
+    EXPECT_EQ(env.ShowProgress("Disk.Abr.-Fehler", nullptr), nullptr);  // no window, no display
+    const std::unique_ptr<ReportProgress> progress = env.ShowProgress("Disk.Abr.-Fehler", &window);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->Step(0, 1000));
+    auto* dialog = window.findChild<QProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText().toStdString(), "Bericht „Disk.Abr.-Fehler“ wird erstellt …");
+    dialog->cancel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // the display is asked a few times a second
+    EXPECT_FALSE(progress->Step(500, 1000));
 }
 
 // ---- rkcheck --reports

@@ -129,6 +129,44 @@ TEST_F(ErrorProtocolTest, line_slices_count_characters_not_bytes) {
                             Describe(At(10, 0, "*****")), Describe(At(10, 6, "Ende"))));
 }
 
+TEST_F(ErrorProtocolTest, a_counter_of_six_digits_or_more_is_split_at_its_blank) {
+    struct Case {
+        std::string line;
+        std::vector<RecordedText> body;
+    };
+    const Case cases[] = {
+        {"199999 58097 F32 HÖLZL BARBARA, SVN: 9314240913 Diagnose-Datum Monat: 2806 ungültig",
+         {At(8, 0, "199999"), At(8, 7, "58097"),
+          At(8, 13, "F32 HÖLZL BARBARA, SVN: 9314240913 Diagnose-Datum Monat: 2806 ungültig")}},
+        {"100000       F03 Satznummer: 00009 zur vorhergehenden Nr.: 2 falsch!",
+         {At(8, 0, "100000"), At(8, 7, "     "), At(8, 13, "F03 Satznummer: 00009 zur vorhergehenden Nr.: 2 falsch!")}},
+        {"1234567 00001 W02 Satzart falsch: 07",
+         {At(8, 0, "1234567"), At(8, 8, "00001"), At(8, 14, "W02 Satzart falsch: 07")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        messages.Clear();
+        env.journal = {};
+        messages.Append(c.line);
+        Print();
+        std::vector<RecordedText> expected = c.body;
+        expected.push_back(At(10, 0, "*****"));
+        expected.push_back(At(10, 6, "Ende"));
+        EXPECT_THAT(Body(OnlyDocument().pages.at(0)), ElementsAreArray(Describe(expected)));
+    }
+}
+
+TEST_F(ErrorProtocolTest, a_report_cancelled_while_it_is_written_is_aborted_without_a_message) {
+    for (int i = 1; i <= 200; ++i) AddF03(i);
+    env.cancelAtStep = 2;
+    const std::unique_ptr<ReportProgress> progress = env.ShowProgress("Disk.Abr.-Fehler", nullptr);
+    EXPECT_EQ(PrintErrorProtocol(Data(), env.Printer(), false, progress.get()), ReportOutcome::Cancelled);
+    EXPECT_THAT(env.progressSteps, ElementsAre("Disk.Abr.-Fehler: 0/200", "Disk.Abr.-Fehler: 64/200"));
+    EXPECT_TRUE(OnlyDocument().aborted);
+    EXPECT_FALSE(OnlyDocument().ended);
+    EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
 TEST_F(ErrorProtocolTest, messages_fill_the_page_to_the_line_before_m_nLines) {
     UseGrid(120, 12);  // body lines 8 to 11
     for (int i = 1; i <= 4; ++i) AddF03(i);

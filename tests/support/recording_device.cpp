@@ -1,4 +1,4 @@
-#include "print/recording_device.h"
+#include "tests/support/recording_device.h"
 
 #include <utility>
 

@@ -3,6 +3,7 @@
 
 #include "app/desktop.h"
 #include "app/pruef_app.h"
+#include "platform/atomic_file.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv) {
     // The program's own arguments are positional; Qt gets none of them to interpret.
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Ended by a signal, rk leaves no temporary file; the error file then says "F".
+    rk::InstallTempFileCleanup();
     rk::PrepareDisplay();
     rk::QuietOffscreenNotes();
 

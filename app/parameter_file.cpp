@@ -1,9 +1,11 @@
 #include "app/parameter_file.h"
 
 #include "check/text.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,46 +157,47 @@ ParameterValues ParseParameterText(std::string_view bytes) {
 }
 
 bool ReadParameterFile(const std::string& path, ParameterValues& values) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Only a file is read: a pipe would wait for a writer, a device would give endless bytes.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     std::string bytes(kMaxBytes, '\0');
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return false;
+    std::size_t n = 0;
+    while (n < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + n, bytes.size() - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        n += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
     bytes.resize(n);
     values = ParseParameterText(bytes);
     return true;
 }
 
 bool WriteParameterFile(const std::string& path, const ParameterValues& values, std::string* error) {
-    const std::string line = FormatParameterLine(values);
-    const std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    auto fail = [&](int fd) {
-        const int err = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
-        if (error) *error = std::strerror(err);
+    auto fail = [error](int err) {
+        if (error) *error = WriteErrorText(err);
         return false;
     };
-
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
+    // The file as the user keeps it: a read-only one is not replaced (not even by root), nor
+    // anything that is no file, and a link to it is written through.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : AtomicFile::kNotRegular);
+        if ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) return fail(EACCES);
     }
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(fd);
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::fsync(fd) != 0) return fail(fd);
-    if (::close(fd) != 0) return fail(-1);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(-1);
+    int err = 0;
+    if (!ReplaceFile(path, FormatParameterLine(values), SymlinkPolicy::Follow, &err)) return fail(err);
     return true;
 }
 

@@ -31,12 +31,15 @@ std::string FormatParameterLine(const ParameterValues& values);
 /// malformed text gives empty or shortened values.
 ParameterValues ParseParameterText(std::string_view bytes);
 
-/// Reads the file; false when it cannot be opened (the values are then left alone).
+/// Reads the file; false when it cannot be opened or is no regular file (the values are then
+/// left alone).
 bool ReadParameterFile(const std::string& path, ParameterValues& values);
 
-/// Replaces the file with the line of `values`: written to a temporary file next to it, which
-/// is then renamed over it, so that a crash or a full disk keeps the previous file. False when
-/// that fails; `error` then says why.
+/// Replaces the file with the line of `values`: written to a temporary file next to it (or next
+/// to the file a link of that name points to), which is then renamed over it with the old
+/// file's permissions, so that a crash or a full disk keeps the previous file. A read-only file
+/// and anything that is no regular file are left alone. False when the file is not replaced;
+/// `error` then says why (German).
 bool WriteParameterFile(const std::string& path, const ParameterValues& values, std::string* error = nullptr);
 
 }  // namespace rk

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rk {
@@ -57,7 +58,14 @@ public:
     bool WriteStatusFile();
 
 private:
+    /// Both names lead to the same file (also through links, or as two names of one file).
+    static bool SameFile(const std::string& a, const std::string& b);
+    /// No file of that name yet, or a regular one (not a pipe or a device).
+    static bool IsReplaceable(const std::string& path);
+    bool WriteStatusWord(std::string_view word, int* error);
+
     int m_nExitCode = 0;
+    bool m_bFehlerdateiAbgelehnt = false;  // the error file is the billing file: never written
     PrintEnvironment* m_pPrintEnvironment = nullptr;
     std::unique_ptr<PrintEnvironment> m_systemPrinters;
 };

@@ -4,9 +4,10 @@
 //
 // Valid files have correct numbering, a summary record with the right totals, check digits that
 // fit and dates inside the quarter 2011/3 (run inputs: --hv 123456 --quarter 201103). With
-// --bytes the vouchers repeat until the file has that size; the record numbers then wrap
-// after 99999 (one F03 per 100,000 records). --faulty makes most records draw a message;
-// --flaws puts the few slips of a real practice into vouchers 4, 9, 13 and 17.
+// --bytes (a number of bytes, or with K, M or G) the vouchers repeat until the file has that
+// size; the record numbers then wrap after 99999 (one F03 per 100,000 records). --faulty makes
+// most records draw a message; --flaws puts the few slips of a real practice into vouchers 4,
+// 9, 13 and 17.
 
 #include "tests/support/records.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -166,6 +168,42 @@ struct Generator {
     }
 };
 
+// A count as digits, or for sizes also with K, M or G (times 1024, 1024², 1024³). False for
+// anything else, and for a value too large to hold.
+bool ParseCount(std::string_view text, bool withSuffix, std::uint64_t& value) {
+    std::uint64_t n = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (n > (UINT64_MAX - digit) / 10) return false;
+        n = n * 10 + digit;
+    }
+    if (i == 0) return false;
+    std::uint64_t unit = 1;
+    if (i < text.size()) {
+        if (!withSuffix || i + 1 != text.size()) return false;
+        switch (text[i]) {
+            case 'K':
+            case 'k':
+                unit = std::uint64_t{1} << 10;
+                break;
+            case 'M':
+            case 'm':
+                unit = std::uint64_t{1} << 20;
+                break;
+            case 'G':
+            case 'g':
+                unit = std::uint64_t{1} << 30;
+                break;
+            default:
+                return false;
+        }
+    }
+    if (n > UINT64_MAX / unit) return false;
+    value = n * unit;
+    return true;
+}
+
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: rkgen [--records N] [--bytes SIZE] [--faulty] [--flaws] [--envelope] [--lf] [--seed S] OUT\n");
@@ -182,10 +220,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : (Usage(), nullptr); };
+        // A value that is not read whole would make a file of another size than asked for.
+        auto count = [&](bool withSuffix, const char* what) {
+            const char* text = next();
+            std::uint64_t value = 0;
+            if (!ParseCount(text, withSuffix, value)) {
+                std::fprintf(stderr, "rkgen: %s %s: %s\n", a.c_str(), text, what);
+                std::exit(64);
+            }
+            return value;
+        };
         if (a == "--records")
-            wantRecords = std::strtoull(next(), nullptr, 10);
+            wantRecords = count(false, "keine Anzahl");
         else if (a == "--bytes")
-            wantBytes = std::strtoull(next(), nullptr, 10);
+            wantBytes = count(true, "keine Größe (Bytes, oder mit K, M, G)");
         else if (a == "--faulty")
             g.faulty = true;
         else if (a == "--flaws")
@@ -195,7 +243,7 @@ int main(int argc, char** argv) {
         else if (a == "--lf")
             g.lineEnd = "\n";
         else if (a == "--seed")
-            seed = static_cast<unsigned>(std::strtoul(next(), nullptr, 10));
+            seed = static_cast<unsigned>(count(false, "keine Zahl"));
         else if (!a.empty() && a[0] != '-' && !path)
             path = argv[i];
         else

@@ -4,6 +4,7 @@
 #include "check/check_run.h"
 #include "check/inputs.h"
 #include "cli/output.h"
+#include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
@@ -44,6 +45,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interrupted, the program leaves no half-written report behind.
+    rk::InstallTempFileCleanup();
     CLI::App app{
         "rkcheck – prüft eine Diskettenabrechnung und gibt die Meldungen aus.\n"
         "Exit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf.",

@@ -1,6 +1,7 @@
 #include "print/qt_print.h"
 
 #include "check/format.h"
+#include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "print/user_settings.h"
 
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -23,8 +25,12 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace rk {
 namespace {
@@ -41,12 +47,63 @@ QFont FixedFont() {
     return font;
 }
 
+// What the PDF writer writes goes to the file that will replace the report. The writer does not
+// look at the results of its writes: the file keeps the first failure, and the document's end
+// reports it.
+class FileOutput : public QIODevice {
+public:
+    explicit FileOutput(AtomicFile& file) : m_file(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        return m_file.Write(std::string_view(data, static_cast<std::size_t>(size))) ? size : -1;
+    }
+
+private:
+    AtomicFile& m_file;
+};
+
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void ShowWriteError(const std::string& path, int error) {
+    ShowMessageBox(Format("Datei %s kann nicht geschrieben werden: %s", {U8(path), U8(WriteErrorText(error))}));
+}
+
 }  // namespace
 
 QtPrintDevice::QtPrintDevice() : m_printer(QPrinter::HighResolution), m_current(FixedFont()) {}
 
 QtPrintDevice::~QtPrintDevice() {
     if (m_painter.isActive()) m_painter.end();
+    DropPdfFile();
+}
+
+bool QtPrintDevice::BeginPdfFile(const QString& path) {
+    m_file = std::make_unique<AtomicFile>(FileName(path), SymlinkPolicy::Replace);
+    if (!m_file->Open()) {
+        ShowWriteError(FileName(path), m_file->Error());
+        DropPdfFile();
+        return false;
+    }
+    m_output = std::make_unique<FileOutput>(*m_file);
+    m_pdf = std::make_unique<QPdfWriter>(m_output.get());
+    // The page and resolution the printer object was set up with (and the print dialog chose).
+    m_pdf->setResolution(m_printer.resolution());
+    m_pdf->setPageLayout(m_printer.pageLayout());
+    m_pdf->setTitle(m_printer.docName());
+    m_pdf->setCreator(m_printer.creator());
+    if (!m_painter.begin(m_pdf.get())) {
+        DropPdfFile();
+        return false;
+    }
+    return true;
+}
+
+void QtPrintDevice::DropPdfFile() {
+    m_pdf.reset();
+    m_output.reset();
+    m_file.reset();  // removes the temporary file of a document that was not finished
 }
 
 std::unique_ptr<QtPrintDevice> QtPrintDevice::ForDefaultPrinter() {
@@ -144,7 +201,12 @@ int QtPrintDevice::StartDoc(std::string_view name) {
     if (m_painter.isActive()) return -1;
     m_printer.setDocName(FromUtf8(name));
     if (!m_pdfDirectory.isEmpty()) m_printer.setOutputFileName(QDir(m_pdfDirectory).filePath(FromUtf8(name) + ".pdf"));
-    if (!m_painter.begin(&m_printer)) return -1;
+    const QString pdfPath = m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
+    if (!pdfPath.isEmpty()) {
+        if (!BeginPdfFile(pdfPath)) return -1;
+    } else if (!m_painter.begin(&m_printer)) {
+        return -1;
+    }
     m_painter.setFont(m_current);
     m_nPages = 0;
     return 1;
@@ -152,23 +214,30 @@ int QtPrintDevice::StartDoc(std::string_view name) {
 
 int QtPrintDevice::EndDoc() {
     if (!m_painter.isActive()) return -1;
-    return m_painter.end() ? 1 : -1;
+    if (!m_pdf) return m_painter.end() ? 1 : -1;
+    // The file takes the report's name only when every byte of it was written.
+    const bool painted = m_painter.end();
+    m_pdf.reset();
+    m_output.reset();
+    const bool written = painted && m_file->Commit();
+    if (painted && !written) ShowWriteError(m_file->Target(), m_file->Error());
+    DropPdfFile();
+    return written ? 1 : -1;
 }
 
 int QtPrintDevice::AbortDoc() {
     if (!m_painter.isActive()) return -1;
-    m_printer.abort();
+    if (!m_pdf) m_printer.abort();
     m_painter.end();
-    // Half a report is no report: a PDF file of it goes.
-    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
-        QFile::remove(m_printer.outputFileName());
+    // Half a report is no report: its PDF file goes, and an older file of its name stays.
+    DropPdfFile();
     return 1;
 }
 
 int QtPrintDevice::StartPage() {
     if (!m_painter.isActive()) return -1;
     // The painter opened the first page with the document.
-    if (m_nPages++ > 0 && !m_printer.newPage()) return -1;
+    if (m_nPages++ > 0 && !(m_pdf ? m_pdf->newPage() : m_printer.newPage())) return -1;
     return 1;
 }
 
@@ -306,6 +375,21 @@ bool WriteReportsAsPdf(const ReportData& data, const std::string& dir) {
     if (!QDir().mkpath(folder)) {
         ShowMessageBox(Format("Fehler beim Anlegen des Verzeichnisses %s", {U8(dir)}));
         return false;
+    }
+    // A report of an earlier run that this run does not write would tell of findings (or a
+    // check) that this run did not have.
+    std::vector<std::string_view> stale;
+    if (data.run.m_bOeffnenFehler)
+        stale = {kDocFehler, kDocKontrollliste, kDocPositionen};
+    else if (!data.run.m_bFehler && !data.run.m_bWarnungen)
+        stale = {kDocFehler};
+    for (std::string_view name : stale) {
+        const std::string path = FileName(QDir(folder).filePath(FromUtf8(name) + ".pdf"));
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            ShowMessageBox(Format("Datei %s kann nicht entfernt werden: %s", {U8(path), U8(WriteErrorText(error))}));
+            return false;
+        }
     }
     PdfDirectoryEnvironment env(folder);
     return PrintReports(data, true, env);

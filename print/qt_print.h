@@ -10,6 +10,9 @@
 #include <QPrinter>
 #include <QString>
 
+class QIODevice;
+class QPdfWriter;
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -17,6 +20,8 @@
 #include <utility>
 
 namespace rk {
+
+class AtomicFile;
 
 class QtPrintDevice : public PrintDevice {
 public:
@@ -54,8 +59,15 @@ public:
 
 private:
     QtPrintDevice();
+    // A PDF file is painted through a writer of our own, so that it replaces an older file of
+    // its name only when it is whole (see EndDoc).
+    bool BeginPdfFile(const QString& path);
+    void DropPdfFile();
 
     QPrinter m_printer;
+    std::unique_ptr<AtomicFile> m_file;
+    std::unique_ptr<QIODevice> m_output;
+    std::unique_ptr<QPdfWriter> m_pdf;
     QPainter m_painter;
     QString m_pdfDirectory;  // not empty: the file is named after the document
     PrintDialog m_printDialog;
@@ -83,8 +95,10 @@ void PrintReports(const ReportData& data, bool automatic);
 
 /// Writes the reports that the automatic mode prints as PDF files into `dir` (created when
 /// missing): "Disk.Abr.-Fehler.pdf" when the run found errors or warnings,
-/// "Disk.Abr.-Kontrollliste.pdf" and "Disk.Abr.-Pos.Aufstellung.pdf". Needs a QGuiApplication;
-/// makes one on the offscreen platform when there is none. False when a report failed.
+/// "Disk.Abr.-Kontrollliste.pdf" and "Disk.Abr.-Pos.Aufstellung.pdf". A report of an earlier
+/// run that this run does not write is removed, so that the folder never shows more than this
+/// run found. Needs a QGuiApplication; makes one on the offscreen platform when there is none.
+/// False when a report failed.
 bool WriteReportsAsPdf(const ReportData& data, const std::string& dir);
 
 }  // namespace rk

@@ -15,10 +15,6 @@
 namespace rk {
 namespace {
 
-constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
-constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
-constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
-
 constexpr int kFirstBodyLine = 8;
 
 std::string Number4(int n) { return Format("%4d", {n}); }
@@ -93,12 +89,10 @@ bool PrintClosingLine(CWinprint& printer, int& page, int line, Header header, Cl
 enum class Stop { None, PageFailed, Cancelled };
 
 // Ends a list after its closing line: the document on success, else the job is aborted, with
-// the report's message when a page failed (a user who cancelled knows).
+// the report's message when a page failed (a user who cancelled knows). A document that cannot
+// be ended (a PDF file that could not be written whole) is no printed report.
 ReportOutcome FinishList(CWinprint& printer, Stop stop, std::string_view abortMessage) {
-    if (stop == Stop::None) {
-        printer.EndPrintDoc();
-        return ReportOutcome::Printed;
-    }
+    if (stop == Stop::None) return printer.EndPrintDoc() ? ReportOutcome::Printed : ReportOutcome::Failed;
     printer.AbortPrintDoc();
     if (stop == Stop::Cancelled) return ReportOutcome::Cancelled;
     ShowMessageBox(abortMessage);

@@ -17,6 +17,11 @@ namespace rk {
 
 class CWinprint;
 
+/// The names of the three reports: print jobs, and PDF files with ".pdf".
+inline constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
+inline constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
+inline constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
+
 /// What the reports read after a run. Nothing of it is changed by printing.
 struct ReportData {
     const CheckRun& run;

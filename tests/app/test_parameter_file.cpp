@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <utility>
 
 namespace rk {
 
@@ -143,6 +150,82 @@ TEST(parameter_file, a_missing_file_cannot_be_read) {
     ParameterValues v{"keep"};
     EXPECT_FALSE(ReadParameterFile(dir.File("rk2.par"), v));
     EXPECT_EQ(v.datei, "keep");
+}
+
+TEST(parameter_file, a_file_in_the_way_of_the_temporary_file_is_not_written_through) {
+    WorkDir dir;
+    const std::string victim = dir.File("fremd.txt");
+    WriteFile(victim, "bleibt");
+    // Where a predictable temporary name would lie: another user's link to his file.
+    std::filesystem::create_symlink(victim, dir.File("rk2.par.tmp-" + std::to_string(::getpid())));
+    ASSERT_TRUE(WriteParameterFile(dir.File("rk2.par"), Sample()));
+    EXPECT_EQ(ReadFile(victim), "bleibt");
+    EXPECT_EQ(ReadFile(dir.File("rk2.par")), FormatParameterLine(Sample()));
+}
+
+TEST(parameter_file, keeps_its_permissions_and_is_written_through_a_link) {
+    WorkDir dir;
+    const std::string path = dir.File("rk2.par");
+    WriteFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WriteParameterFile(path, Sample()));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A link in the working folder to the file kept elsewhere: the file gets the line.
+    std::filesystem::create_directory(dir.File("eigen"));
+    const std::string target = dir.File("eigen/rk2.par");
+    WriteFile(target, "old");
+    const std::string link = dir.File("link/rk2.par");
+    std::filesystem::create_directory(dir.File("link"));
+    std::filesystem::create_symlink("../eigen/rk2.par", link);
+    ASSERT_TRUE(WriteParameterFile(link, Sample()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), FormatParameterLine(Sample()));
+}
+
+TEST(parameter_file, a_read_only_file_is_not_replaced) {
+    WorkDir dir;
+    const std::string path = dir.File("rk2.par");
+    WriteFile(path, "schreibgeschützt");
+    ::chmod(path.c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(WriteParameterFile(path, Sample(), &error));
+    EXPECT_EQ(error, "keine Berechtigung");
+    EXPECT_EQ(ReadFile(path), "schreibgeschützt");
+}
+
+TEST(parameter_file, that_is_no_regular_file_counts_as_missing_and_never_waits) {
+    WorkDir dir;
+    const std::string line = FormatParameterLine(Sample());
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    int writer = -1;  // keeps the pipe open with a line in it, as a program that feeds it would
+    const Case cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a pipe",
+         [&](const std::string& p) {
+             ::mkfifo(p.c_str(), 0600);
+             writer = ::open(p.c_str(), O_RDWR | O_NONBLOCK);
+             ASSERT_EQ(::write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+         }},
+        {"a link to a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(std::string("rk2.par.") + c.name);
+        c.make(path);
+        ParameterValues v{"keep"};
+        auto read = std::async(std::launch::async, [&] { return ReadParameterFile(path, v); });
+        const bool finished = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(finished) << "the read waits";
+        if (writer >= 0) ::close(std::exchange(writer, -1));  // lets a waiting read end
+        EXPECT_FALSE(read.get());
+        EXPECT_EQ(v.datei, "keep");
+    }
 }
 
 }  // namespace

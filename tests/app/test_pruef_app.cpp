@@ -7,6 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace rk {
 namespace {
 
@@ -78,12 +84,24 @@ TEST(load_parameters, takes_the_inputs_of_the_last_check) {
 }
 
 TEST(load_parameters, a_missing_file_is_said_and_the_inputs_stay_empty) {
-    WorkDir dir;
-    BoxRecorder boxes;
-    CPruefApp app;
-    app.LoadParameters();
-    EXPECT_THAT(boxes.texts, ElementsAre("Parameterdatei rk2.par kann nicht geöffnet werden!"));
-    EXPECT_EQ(app.m_strDatei, "");
+    const struct {
+        const char* name;
+        void (*make)();
+    } cases[] = {
+        {"missing", [] {}},
+        {"a pipe without a writer (it would wait for one)", [] { ::mkfifo(kParFile, 0600); }},
+        {"a folder", [] { std::filesystem::create_directory(kParFile); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        c.make();
+        BoxRecorder boxes;
+        CPruefApp app;
+        app.LoadParameters();
+        EXPECT_THAT(boxes.texts, ElementsAre("Parameterdatei rk2.par kann nicht geöffnet werden!"));
+        EXPECT_EQ(app.m_strDatei, "");
+    }
 }
 
 TEST(init_instance, a_wrong_number_of_arguments_shows_the_usage_and_reports_no_check) {
@@ -154,6 +172,107 @@ TEST(init_instance, without_a_display_only_the_automatic_mode_runs) {
         EXPECT_EQ(ReadFile(fehlerdatei), "OK");
         EXPECT_FALSE(std::filesystem::exists(kParFile));
     }
+}
+
+std::vector<std::string> AutomaticArgs(const std::string& datei, const std::string& fehlerdatei) {
+    return {std::string(records::kHvNr),
+            std::string(records::kQuartal),
+            "AM",
+            "V1",
+            "Ort",
+            datei,
+            "Name",
+            fehlerdatei,
+            "1"};
+}
+
+TEST(status_file, says_f_while_the_check_runs) {
+    WorkDir dir;
+    test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
+    const std::string fehlerdatei = dir.File("fehler.txt");
+    test::WriteFile(fehlerdatei, "OK");  // from yesterday's run
+    BoxRecorder boxes;
+    CPruefApp app;
+    app.m_bOhneAnzeige = true;
+    // The reports print after the check: what the error file says then, a killed run leaves.
+    struct Printer : test::RecordingEnvironment {
+        std::string fehlerdatei, duringRun;
+        std::unique_ptr<PrintDevice> OpenDefaultPrinter() override {
+            if (duringRun.empty()) duringRun = ReadFile(fehlerdatei);
+            return RecordingEnvironment::OpenDefaultPrinter();
+        }
+    } printer;
+    printer.fehlerdatei = fehlerdatei;
+    app.SetPrintEnvironment(&printer);
+    EXPECT_EQ(app.Run(AutomaticArgs(dir.File("abrechnung.txt"), fehlerdatei)), 0);
+    const std::string& duringRun = printer.duringRun;
+    EXPECT_EQ(duringRun, "F");
+    EXPECT_EQ(ReadFile(fehlerdatei), "OK");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);  // no temporary file left
+}
+
+TEST(status_file, that_is_the_billing_file_is_refused) {
+    WorkDir dir;
+    const std::string billing = test::CleanFile().Text();
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& datei)> fehlerdatei;
+    };
+    const Case cases[] = {
+        {"the same name", [](const std::string& datei) { return datei; }},
+        {"a link to it",
+         [&](const std::string& datei) {
+             std::filesystem::create_symlink(datei, dir.File("link.txt"));
+             return dir.File("link.txt");
+         }},
+        {"another name of it",
+         [&](const std::string& datei) {
+             std::filesystem::create_hard_link(datei, dir.File("hart.txt"));
+             return dir.File("hart.txt");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string datei = dir.File(std::string("abrechnung ") + c.name + ".txt");
+        test::WriteFile(datei, billing);
+        const std::string fehlerdatei = c.fehlerdatei(datei);
+        BoxRecorder boxes;
+        CPruefApp app;
+        app.m_bOhneAnzeige = true;
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
+        EXPECT_EQ(app.Run(AutomaticArgs(datei, fehlerdatei)), CPruefApp::kExitFehlerdatei);
+        EXPECT_THAT(boxes.texts, ElementsAre("Fehlerdatei " + fehlerdatei +
+                                             " ist die Abrechnungsdatei und wird nicht überschrieben!"));
+        EXPECT_THAT(printer.journal.documents, testing::IsEmpty());
+        EXPECT_EQ(ReadFile(datei), billing);
+    }
+}
+
+TEST(status_file, a_link_gets_the_word_in_its_file_and_a_pipe_only_the_last_word) {
+    WorkDir dir;
+    test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("ziel.txt"), "alt");
+    std::filesystem::create_symlink("ziel.txt", dir.File("link.txt"));
+    ::mkfifo(dir.File("pipe").c_str(), 0600);
+    const int reader = ::open(dir.File("pipe").c_str(), O_RDONLY | O_NONBLOCK);  // the caller that waits
+    ASSERT_GE(reader, 0);
+    for (const char* name : {"link.txt", "pipe"}) {
+        SCOPED_TRACE(name);
+        BoxRecorder boxes;
+        CPruefApp app;
+        app.m_bOhneAnzeige = true;
+        test::RecordingEnvironment printer;
+        app.SetPrintEnvironment(&printer);
+        EXPECT_EQ(app.Run(AutomaticArgs(dir.File("abrechnung.txt"), dir.File(name))), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+    EXPECT_EQ(ReadFile(dir.File("ziel.txt")), "OK");
+    EXPECT_EQ(std::filesystem::status(dir.File("pipe")).type(), std::filesystem::file_type::fifo);
+    char word[8] = {};
+    EXPECT_EQ(::read(reader, word, sizeof word), 2);
+    EXPECT_STREQ(word, "OK");
+    ::close(reader);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace rk {
 namespace {
 
@@ -149,15 +151,32 @@ TEST(prufen, stores_the_inputs_in_the_parameter_file_when_started_without_argume
 }
 
 TEST(prufen, a_parameter_file_that_cannot_be_written_stops_before_the_run) {
-    DialogFixture f(test::CleanFile(), false);
-    std::filesystem::create_directory(kParFile);  // the name is taken
-    CPruefDlg& dlg = f.Open();
-    f.Button("buttonPruefen")->click();
-    EXPECT_THAT(f.boxes.texts, ElementsAre("Parameterdatei kann nicht exklusiv geöffnet werden!"));
-    EXPECT_EQ(f.ReportsOffered(), 0);
-    EXPECT_THAT(f.printer.journal.documents, IsEmpty());
-    EXPECT_EQ(dlg.Run().m_strQuartal, "201103");
-    EXPECT_FALSE(f.DruckenEnabled());
+    const struct {
+        const char* name;
+        void (*make)();
+    } cases[] = {
+        {"the name is taken by a folder", [] { std::filesystem::create_directory(kParFile); }},
+        {"a read-only file",
+         [] {
+             test::WriteFile(kParFile, "schreibgeschützt");
+             ::chmod(kParFile, 0444);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f(test::CleanFile(), false);
+        c.make();
+        CPruefDlg& dlg = f.Open();
+        f.Button("buttonPruefen")->click();
+        EXPECT_THAT(f.boxes.texts, ElementsAre("Parameterdatei kann nicht exklusiv geöffnet werden!"));
+        EXPECT_EQ(f.ReportsOffered(), 0);
+        EXPECT_THAT(f.printer.journal.documents, IsEmpty());
+        EXPECT_EQ(dlg.Run().m_strQuartal, "201103");
+        EXPECT_FALSE(f.DruckenEnabled());
+        if (std::filesystem::is_regular_file(kParFile)) {
+            EXPECT_EQ(test::ReadFile(kParFile), "schreibgeschützt");
+        }
+    }
 }
 
 TEST(prufen, a_file_that_cannot_be_opened_keeps_drucken_off_and_reports_an_error) {

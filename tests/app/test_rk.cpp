@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 extern char** environ;
 
@@ -27,8 +32,8 @@ struct Result {
 };
 
 // Starts rk in `dir` without a display (or with `display`, which names one), with stdout and
-// stderr captured.
-Result Rk(const std::vector<std::string>& args, const WorkDir& dir, const std::string& display = {}) {
+// stderr into the file `.stderr` there and every signal at its default.
+pid_t StartRk(const std::vector<std::string>& args, const WorkDir& dir, const std::string& display = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view v(*e);
@@ -51,6 +56,10 @@ Result Rk(const std::vector<std::string>& args, const WorkDir& dir, const std::s
     const std::string errPath = dir.File(".stderr");
     const pid_t pid = ::fork();
     if (pid == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || ::chdir(dir.Path().c_str()) != 0) ::_exit(126);
         ::dup2(fd, 1);
@@ -58,13 +67,22 @@ Result Rk(const std::vector<std::string>& args, const WorkDir& dir, const std::s
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Waits for rk: its exit status (256 + the signal when a signal ended it) and what it said.
+Result WaitRk(pid_t pid, const WorkDir& dir) {
     Result r;
     int st = 0;
     ::waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = ReadFile(errPath);
-    std::filesystem::remove(errPath);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
+    r.err = ReadFile(dir.File(".stderr"));
+    std::filesystem::remove(dir.File(".stderr"));
     return r;
+}
+
+Result Rk(const std::vector<std::string>& args, const WorkDir& dir, const std::string& display = {}) {
+    return WaitRk(StartRk(args, dir, display), dir);
 }
 
 std::vector<std::string> Nine(const WorkDir& dir, const std::string& datei, const char* quartal,
@@ -149,6 +167,54 @@ TEST(rk, an_error_file_that_cannot_be_written_fails_the_program) {
     const Result r = Rk(args, dir);
     EXPECT_EQ(r.status, CPruefApp::kExitFehlerdatei);
     EXPECT_THAT(r.err, HasSubstr("Fehlerdatei " + args[7] + " kann nicht geschrieben werden"));
+}
+
+TEST(rk, a_check_ended_by_a_signal_leaves_f_in_the_error_file) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        WorkDir dir;
+        test::WriteFile(dir.File("fehler.txt"), "OK");  // from yesterday's run
+        // The billing file comes through a pipe whose writer stops after the first record: the
+        // check waits in the middle of the file.
+        const std::string datei = dir.File("abrechnung.txt");
+        ASSERT_EQ(::mkfifo(datei.c_str(), 0600), 0);
+        const int writer = ::open(datei.c_str(), O_RDWR);
+        const std::string first = test::CleanFile().Lines()[0] + "\r\n";
+        ASSERT_EQ(::write(writer, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+
+        const pid_t pid = StartRk(Nine(dir, datei, "201103", "1"), dir);
+        for (int i = 0; i < 2000 && ReadFile(dir.File("fehler.txt")) != "F"; ++i) ::usleep(5000);
+        // The first record has been read: the check has begun.
+        for (int i = 0; i < 2000; ++i) {
+            int unread = 0;
+            if (::ioctl(writer, FIONREAD, &unread) == 0 && unread == 0) break;
+            ::usleep(5000);
+        }
+        ::kill(pid, signal);
+        const Result r = WaitRk(pid, dir);
+        ::close(writer);
+        EXPECT_EQ(r.status, 128 + signal) << r.err;
+        EXPECT_EQ(ReadFile(dir.File("fehler.txt")), "F");
+        // Nothing but what was there before.
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"abrechnung.txt", "fehler.txt"}));
+    }
+}
+
+TEST(rk, refuses_an_error_file_that_is_the_billing_file) {
+    WorkDir dir;
+    const std::string datei = dir.File("abrechnung.txt");
+    const std::string content = test::CleanFile().Text();
+    test::WriteFile(datei, content);
+    std::filesystem::create_symlink(datei, dir.File("ergebnis.txt"));
+    std::vector<std::string> args = Nine(dir, datei, "201103", "1");
+    args[7] = dir.File("ergebnis.txt");
+    const Result r = Rk(args, dir);
+    EXPECT_EQ(r.status, CPruefApp::kExitFehlerdatei);
+    EXPECT_THAT(r.err, HasSubstr("Fehlerdatei " + args[7] + " ist die Abrechnungsdatei und wird nicht überschrieben!"));
+    EXPECT_EQ(ReadFile(datei), content);
 }
 
 }  // namespace

@@ -17,7 +17,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -125,10 +132,13 @@ TEST_F(QtPrintTest, an_aborted_job_leaves_no_file_and_an_unwritable_one_is_repor
     EXPECT_EQ(device->AbortDoc(), 1);
     EXPECT_FALSE(fs::exists(file));
 
-    CWinprint printer(QtPrintDevice::ForPdfFile(QString::fromStdString((Path("fehlt") / "x.pdf").string())),
-                      kOrientPortrait, "", 10, 4, 5, 3, 3);
+    const fs::path missing = Path("fehlt") / "x.pdf";
+    CWinprint printer(QtPrintDevice::ForPdfFile(QString::fromStdString(missing.string())), kOrientPortrait, "", 10, 4,
+                      5, 3, 3);
     EXPECT_FALSE(printer.StartPrintDoc("Doc"));
-    EXPECT_THAT(boxes.shown, ElementsAre("Fehler beim Starten des Dokuments"));
+    EXPECT_THAT(boxes.shown,
+                ElementsAre("Datei " + missing.string() + " kann nicht geschrieben werden: Verzeichnis nicht gefunden",
+                            "Fehler beim Starten des Dokuments"));
 }
 
 // The window's environment with the printer and the print dialog of a test.
@@ -303,6 +313,195 @@ TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
     EXPECT_EQ(r.status, 74);
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Anlegen des Verzeichnisses"));
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Schreiben der Berichte"));
+}
+
+// ---- report files: whole or not at all
+
+bool IsCompletePdf(const fs::path& path) {
+    const std::string pdf = ReadFile(path);
+    return pdf.starts_with("%PDF-") && pdf.find("%%EOF", pdf.size() > 16 ? pdf.size() - 16 : 0) != std::string::npos;
+}
+
+// Every file of the folder is a whole PDF under a report's name: no temporary file, no torn one.
+void ExpectOnlyCompleteReports(const fs::path& dir) {
+    for (const std::string& name : Listing(dir)) {
+        EXPECT_TRUE(name == "Disk.Abr.-Fehler.pdf" || name == "Disk.Abr.-Kontrollliste.pdf" ||
+                    name == "Disk.Abr.-Pos.Aufstellung.pdf")
+            << name;
+        EXPECT_TRUE(IsCompletePdf(dir / name)) << name;
+    }
+}
+
+TEST_F(QtPrintTest, a_pdf_file_is_replaced_only_when_its_document_is_complete) {
+    const fs::path file = Path("bericht.pdf");
+    std::ofstream(file) << "alt";
+    {
+        auto device = QtPrintDevice::ForPdfFile(QString::fromStdString(file.string()));
+        ASSERT_EQ(device->StartDoc("Doc"), 1);
+        ASSERT_EQ(device->StartPage(), 1);
+        EXPECT_TRUE(device->TextOut({0, 0, TextAlign::Left, "Text", 0, 0}));
+        EXPECT_EQ(ReadFile(file), "alt");
+        EXPECT_EQ(device->EndPage(), 1);
+        EXPECT_EQ(device->EndDoc(), 1);
+    }
+    EXPECT_TRUE(IsCompletePdf(file));
+    const std::string written = ReadFile(file);
+    {
+        auto device = QtPrintDevice::ForPdfFile(QString::fromStdString(file.string()));
+        ASSERT_EQ(device->StartDoc("Doc"), 1);
+        ASSERT_EQ(device->StartPage(), 1);
+        EXPECT_EQ(device->AbortDoc(), 1);
+    }
+    EXPECT_EQ(ReadFile(file), written);
+    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{"abrechnung.txt", "bericht.pdf"}));
+    EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+// Starts a program with every signal at its default and stderr into `errFile`. A file size
+// limit (bytes, 0: none) makes writes beyond it fail as on a full disk.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& errFile,
+            rlim_t fileSizeLimit = 0) {
+    std::vector<std::string> strings{program};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string err = errFile.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (fileSizeLimit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const int out = ::open("/dev/null", O_WRONLY);
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || fd < 0) ::_exit(126);
+        ::dup2(out, 1);
+        ::dup2(fd, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit status, or 256 + the signal that ended the program.
+int Wait(pid_t pid) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 256 + WTERMSIG(st);
+}
+
+std::vector<std::string> ReportArgs(const fs::path& out, const std::string& file) {
+    return {"--hv", "123456", "--quarter", "201103", "--reports", out.string(), file};
+}
+
+// rkcheck onto a folder where no report fits: exit 74 with the reason, and nothing but whole
+// reports left behind.
+void ExpectFullDiskRun(const fs::path& out, rlim_t fileSizeLimit, const std::string& reason) {
+    const fs::path errFile = out.parent_path() / "rkcheck.err";
+    const int status =
+        Wait(Start(RKCHECK_PATH, ReportArgs(out, std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt"), errFile,
+                   fileSizeLimit));
+    const std::string err = ReadFile(errFile);
+    EXPECT_EQ(status, 74) << err;
+    EXPECT_THAT(err, testing::HasSubstr("Datei " + (out / "Disk.Abr.-Fehler.pdf").string() +
+                                        " kann nicht geschrieben werden: " + reason));
+    EXPECT_THAT(err, testing::HasSubstr("Fehler beim Schreiben der Berichte"));
+    ExpectOnlyCompleteReports(out);
+}
+
+TEST_F(QtPrintTest, rkcheck_beyond_the_file_size_limit_exits_74_and_leaves_no_partial_report) {
+    const fs::path out = Path("berichte");
+    fs::create_directory(out);
+    ExpectFullDiskRun(out, 4096, "Datei zu groß");
+}
+
+TEST_F(QtPrintTest, rkcheck_on_a_full_disk_exits_74_and_leaves_no_partial_report) {
+    const fs::path out = Path("voll");
+    fs::create_directory(out);
+    if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no 16 KB file system to fill: mounting needs root (" << std::strerror(errno) << ")";
+    struct Unmount {
+        fs::path dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{out};
+    ExpectFullDiskRun(out, 0, "kein Speicherplatz mehr auf dem Datenträger");
+}
+
+TEST_F(QtPrintTest, a_run_that_writes_no_error_protocol_removes_the_one_of_an_earlier_run) {
+    const fs::path out = Path("berichte");
+    const fs::path faulty = Path("fehlerhaft.txt");
+    ASSERT_EQ(RunProgram(PRINT_E2E_DRIVER, {"write-fixture", faulty.string()}, Path("driver.err")).status, 0);
+    records::File cleanFile;
+    cleanFile.Add(records::Doctor{}).AddSummary();
+    const test::TempFile clean(cleanFile.Text());
+    const std::vector<std::string> all = {"Disk.Abr.-Fehler.pdf", "Disk.Abr.-Kontrollliste.pdf",
+                                          "Disk.Abr.-Pos.Aufstellung.pdf"};
+
+    struct Step {
+        const char* name;
+        std::string file;
+        int status;
+        std::vector<std::string> left;
+    };
+    const Step steps[] = {
+        {"a faulty file", faulty.string(), 2, all},
+        {"then a clean one: its lists only", clean.Path(), 0, {all[1], all[2]}},
+        {"a faulty one again", faulty.string(), 2, all},
+        {"then one that cannot be read: no report of an earlier run", Path("fehlt.txt").string(), 3, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(RunProgram(RKCHECK_PATH, ReportArgs(out, s.file), Path("rkcheck.err")).status, s.status);
+        EXPECT_EQ(Listing(out), s.left);
+    }
+}
+
+TEST_F(QtPrintTest, a_report_name_that_is_a_link_is_replaced_not_followed) {
+    const fs::path out = Path("berichte");
+    fs::create_directory(out);
+    const fs::path victim = Path("wertvoll.txt");
+    std::ofstream(victim) << "bleibt";
+    fs::create_symlink(victim, out / "Disk.Abr.-Kontrollliste.pdf");
+    fs::create_symlink(Path("neu.txt"), out / "Disk.Abr.-Pos.Aufstellung.pdf");  // dangling
+    records::File cleanFile;
+    cleanFile.Add(records::Doctor{}).AddSummary();
+    const test::TempFile clean(cleanFile.Text());
+
+    EXPECT_EQ(RunProgram(RKCHECK_PATH, ReportArgs(out, clean.Path()), Path("rkcheck.err")).status, 0);
+    EXPECT_EQ(ReadFile(victim), "bleibt");
+    EXPECT_FALSE(fs::exists(Path("neu.txt")));
+    for (const char* name : {"Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}) {
+        EXPECT_FALSE(fs::is_symlink(out / name)) << name;
+        EXPECT_TRUE(IsCompletePdf(out / name)) << name;
+    }
+}
+
+TEST_F(QtPrintTest, an_interrupted_report_run_leaves_no_torn_file) {
+    // Tens of thousands of messages: the error protocol takes a while to write.
+    records::File big;
+    big.Add(records::Doctor{});
+    for (int nr = 1; nr <= 40000; ++nr) big.AddLine(records::Head(big.KeyText(), nr, "07"));
+    const fs::path billing = Path("gross.txt");
+    std::ofstream(billing, std::ios::binary) << big.Text();
+
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const fs::path out = Path("berichte" + std::to_string(signal));
+        fs::create_directory(out);
+        const pid_t pid = Start(RKCHECK_PATH, ReportArgs(out, billing.string()), Path("rkcheck.err"));
+        // As soon as the first report is being written.
+        for (int i = 0; i < 6000 && Listing(out).empty(); ++i) ::usleep(5000);
+        ASSERT_FALSE(Listing(out).empty());
+        ::kill(pid, signal);
+        EXPECT_EQ(Wait(pid), 128 + signal);
+        ExpectOnlyCompleteReports(out);
+    }
 }
 
 }  // namespace

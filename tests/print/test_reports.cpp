@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace rk {
 namespace {
@@ -573,6 +574,27 @@ TEST_F(PositionStatementTest, a_page_that_fails_aborts_the_job) {
     EXPECT_TRUE(OnlyDocument().aborted);
     EXPECT_THAT(boxes.shown,
                 ElementsAre("Fehler -1 beim Beenden der Seite 1", "Druck Positionsaufstellung wird abgebrochen!"));
+}
+
+// ---------------------------------------------------------------- all three
+
+TEST_F(ReportTest, a_document_that_cannot_be_finished_is_a_failed_report) {
+    messages.Append("00001 00001 W14 eine Meldung");
+    env.config.failEndDoc = true;
+    const struct {
+        const char* name;
+        std::function<ReportOutcome()> print;
+    } cases[] = {
+        {"error protocol", [&] { return PrintErrorProtocol(Data(), env.Printer(), false); }},
+        {"control list", [&] { return PrintControlList(Data(), env.Printer()); }},
+        {"position statement", [&] { return PrintPositionStatement(Data(), env.Printer(), false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        EXPECT_EQ(c.print(), ReportOutcome::Failed);
+        EXPECT_THAT(boxes.shown, ElementsAre("Fehler beim Beenden des Dokuments"));
+    }
 }
 
 }  // namespace

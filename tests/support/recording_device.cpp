@@ -70,7 +70,7 @@ int RecordingDevice::StartDoc(std::string_view name) {
 
 int RecordingDevice::EndDoc() {
     RecordedDocument* doc = Doc();
-    if (!doc) return -1;
+    if (!doc || m_config.failEndDoc) return -1;
     doc->ended = true;
     m_bInDoc = false;
     return 1;

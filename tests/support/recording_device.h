@@ -59,8 +59,9 @@ public:
         std::string faceName = "Recorder Mono";
         bool printDialogAccepts = true;
         bool failStartDoc = false;
-        int failStartPage = 0;  // number of the StartPage call that fails (1 = first), 0: none
-        int failEndPage = 0;    // likewise for EndPage
+        bool failEndDoc = false;  // the document cannot be finished (a file that cannot be written)
+        int failStartPage = 0;    // number of the StartPage call that fails (1 = first), 0: none
+        int failEndPage = 0;      // likewise for EndPage
         bool failCreateFonts = false;
     };
 

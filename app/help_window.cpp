@@ -27,6 +27,25 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
 }
 
+// What a message is about, as the table shows it.
+std::string AboutText(const MessageDef& def) {
+    if (def.field) {
+        std::string text = def.field->satzart.empty() ? "jeder Satz" : "Satzart " + std::string(def.field->satzart);
+        return text + ": " + std::string(def.field->name);
+    }
+    switch (def.whole) {
+        case Whole::Record:
+            return "ganzer Satz";
+        case Whole::Voucher:
+            return "ganzer Schein";
+        case Whole::File:
+            return "ganze Datei";
+        case Whole::None:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string HelpHtml(std::string_view highlight) {
@@ -56,7 +75,7 @@ Mit Auto ungleich 0 prüft rk ohne Rückfrage, druckt die Berichte und schreibt 
 in die Fehlerdatei.</p>
 <h3>Meldungen</h3>
 <table border="1" cellspacing="0" cellpadding="3">
-<tr><th align="left">Code</th><th align="left">Bedeutung</th></tr>
+<tr><th align="left">Code</th><th align="left">Bedeutung</th><th align="left">betrifft</th></tr>
 )";
     std::string_view previous;
     for (const MessageDef& def : AllMessages()) {
@@ -71,6 +90,8 @@ in die Fehlerdatei.</p>
         AppendEscaped(html, def.code);
         html += "</td><td>";
         AppendEscaped(html, def.meaning);
+        html += "</td><td>";
+        AppendEscaped(html, AboutText(def));
         html += "</td></tr>\n";
     }
     html += "</table></body></html>\n";

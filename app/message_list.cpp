@@ -51,8 +51,10 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
             return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        case Qt::DecorationRole:
-            switch (MessageCodeLetter(line)) {
+        case Qt::DecorationRole: {
+            // A finding of the run knows its code; a line from elsewhere is read for it.
+            const MessageDef* def = m_store.At(static_cast<std::size_t>(index.row())).def;
+            switch (def ? def->code.front() : MessageCodeLetter(line)) {
                 case 'F':
                     return m_iconFehler;
                 case 'W':
@@ -60,6 +62,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
                 default:
                     return {};
             }
+        }
         case Qt::SizeHintRole:
             if (m_height <= 0) return {};
             return QSize(m_fixedWidth + m_charWidth * static_cast<int>(std::min<std::size_t>(m_longest, 100000)),
@@ -160,8 +163,8 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
-void WindowMessageLog::Append(std::string_view line) {
-    MessageStore::Append(line);
+void WindowMessageLog::Add(const Finding& finding) {
+    MessageStore::Add(finding);
     if (m_batch && BatchDue()) m_batch();
 }
 

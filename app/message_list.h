@@ -16,7 +16,7 @@ namespace rk {
 
 /// The code of a message line ("F32", "W02"), or "" when the line has none. The code follows
 /// the record counter (five digits or more), a blank, the voucher number (five characters) and
-/// a blank.
+/// a blank. For lines that came without a finding; a finding names its code.
 std::string_view MessageCode(std::string_view line);
 /// The code letter of a message line ('F', 'W'), or 0 when the line has none.
 char MessageCodeLetter(std::string_view line);
@@ -75,7 +75,7 @@ private:
     MessageListModel* m_model = nullptr;
 };
 
-/// The run's message log in the window. Keeps the lines (it is the store the model reads) and
+/// The run's message log in the window. Keeps the findings (it is the store the model reads) and
 /// calls `batch` when new lines have waited long enough to be shown (about 20 times a second).
 class WindowMessageLog : public MessageStore {
 public:
@@ -85,7 +85,7 @@ public:
     void SetModel(MessageListModel* model) { m_model = model; }
     void SetBatchHandler(std::function<void()> batch) { m_batch = std::move(batch); }
 
-    void Append(std::string_view line) override;
+    void Add(const Finding& finding) override;
     void Clear() override;
 
     /// True when the last batch is long enough ago; restarts the clock then.

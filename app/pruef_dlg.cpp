@@ -216,10 +216,12 @@ void CPruefDlg::OnOK() {
         m_run.RunCheck();
         m_bLaeuft = false;
     }
+    const RunOutcome outcome = m_run.Outcome();
+    if (!outcome.Checked()) ShowMessageBox(outcome.message);
     ShowNewLines();
     PrintReports();
-    m_app.m_bStatusFehler = m_run.m_bFehler || m_run.m_bOeffnenFehler;
-    m_app.m_bStatusWarnungen = m_run.m_bWarnungen;
+    m_app.m_bStatusFehler = outcome.result == RunResult::Errors || outcome.result == RunResult::NotRead;
+    m_app.m_bStatusWarnungen = outcome.result == RunResult::Warnings;
     if (m_app.m_nAuto != 0) {
         m_bBeendet = true;
         done(QDialog::Accepted);

@@ -3,17 +3,19 @@
 // driver counts those through the returned mark.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 
 namespace rk {
 
 bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdressKz) {
+    using namespace field;
     const std::string_view line = m_strZeile;
-    const std::string_view kennzeichen = TrimRight(Mid(line, 22, 1));
-    const std::string_view plz = TrimRight(Mid(line, 23, 4));
-    const std::string_view strasse = TrimRight(Mid(line, 27, 30));
-    const std::string_view zusatz = TrimRight(Mid(line, 57, 25));
-    const std::string_view dienstgeber = TrimRight(Mid(line, 82, 30));
+    const std::string_view kennzeichen = TrimRight(Mid(line, kAdresskennzeichen));
+    const std::string_view plz = TrimRight(Mid(line, kPostleitzahl));
+    const std::string_view strasse = TrimRight(Mid(line, kStrasse));
+    const std::string_view zusatz = TrimRight(Mid(line, kZusatz));
+    const std::string_view dienstgeber = TrimRight(Mid(line, kDienstgeber));
 
     // A record without content is allowed and says nothing.
     if (kennzeichen.empty() && plz.empty() && strasse.empty() && zusatz.empty() && dienstgeber.empty()) {

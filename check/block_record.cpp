@@ -3,16 +3,13 @@
 // block line of a voucher obeys.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 
 #include <bit>
 
 namespace rk {
 namespace {
-
-constexpr std::size_t kFirstSlot = 22;
-constexpr std::size_t kSlotLength = 35;
-constexpr std::size_t kSlots = 3;
 
 const BlockDateTexts kDiagnoseTexte{&msg::F34Diagnose, &msg::F32Diagnose, &msg::F33Diagnose};
 const BlockDateTexts kBegruendungTexte{&msg::F34Begruendung, &msg::F32Begruendung, &msg::F33Begruendung};
@@ -41,16 +38,21 @@ bool MonthInScheinQuartal(const std::array<std::string, kCodeLists>& codes, std:
 
 }  // namespace
 
-void CheckRun::EmitBlock(const MessageDef& def) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr)});
+void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr)}, SlotBase(slot));
 }
 
-void CheckRun::EmitBlock(const MessageDef& def, std::string_view own) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)});
+void CheckRun::EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own) {
+    EmitBlockAt(def, SlotBase(slot), own);
 }
 
-void CheckRun::EmitBlock(const MessageDef& def, std::string_view own, std::string_view own2) {
-    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own), Raw(own2)});
+void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own, std::string_view own2) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own), Raw(own2)},
+         base);
+}
+
+void CheckRun::EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own) {
+    Emit(def, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(own)}, base);
 }
 
 bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& texts) {
@@ -74,6 +76,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
 
 bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts) {
     bool ok = true;
+    const std::size_t base = BaseOf(datum, *texts.tag->field);  // the slot the date was cut from
     const std::string_view tag = Left(datum, 2);
     const std::string_view monat = Mid(datum, 2, 2);
 
@@ -86,7 +89,7 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts&
     for (char c : tag) keyBuf[keyLength++] = c;
     const std::string_view key(keyBuf, keyLength);
     if (CompareText(key, m_strLetztesDatum) < 0) {
-        EmitBlock(*texts.sortierfolge, key);
+        EmitBlockAt(*texts.sortierfolge, base, key);
         ok = false;
     }
     m_strLetztesDatum.assign(key);
@@ -95,17 +98,17 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts&
     // quarter has no valid month. Only the diagnosis text shows the quarter; the other texts
     // leave the second value unused.
     if (monat.size() != 2 || !MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, monat[0], monat[1])) {
-        EmitBlock(*texts.monat, datum, m_strScheinQuartal);
+        EmitBlockAt(*texts.monat, base, datum, m_strScheinQuartal);
         ok = false;
     }
 
     // Day: between "01" and "31" as text, and all digits; the two tests report separately.
     if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
-        EmitBlock(*texts.tag, datum);
+        EmitBlockAt(*texts.tag, base, datum);
         ok = false;
     }
     if (!IsNumeric(tag)) {
-        EmitBlock(*texts.tag, datum);
+        EmitBlockAt(*texts.tag, base, datum);
         ok = false;
     }
     return ok;
@@ -114,9 +117,9 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts&
 bool CheckRun::CheckBlockRecord() {
     const std::string_view line = m_strZeile;
     bool ok = true;
-    for (std::size_t i = 0; i < kSlots; ++i) {
+    for (std::size_t i = 0; i < field::kBloecke; ++i) {
         // Each line check gets the record from its slot on, so that the slot's offsets apply.
-        const std::string_view slot = Mid(line, kFirstSlot + kSlotLength * i);
+        const std::string_view slot = Mid(line, field::BlockBeginn(i));
         if (slot.empty()) continue;  // the record ends before this slot
         // The counters are raised before the check, so that a faulty line still counts.
         switch (slot[0]) {
@@ -134,7 +137,7 @@ bool CheckRun::CheckBlockRecord() {
             case ' ':
                 break;
             default:
-                EmitBlock(msg::F28Block, slot.substr(0, 1));
+                EmitBlock(msg::F28Block, slot, Mid(slot, field::kBlockkennzeichen));
                 ok = false;
                 break;
         }
@@ -143,19 +146,21 @@ bool CheckRun::CheckBlockRecord() {
 }
 
 bool CheckRun::CheckDiagnosisLine(std::string_view line) {
-    bool ok = CheckBlockDate(Mid(line, 5, 4), kDiagnoseTexte);
-    if (const std::string_view kennzeichen = Mid(line, 9, 1); !Equals(kennzeichen, "2")) {
-        EmitBlock(msg::F37, kennzeichen);
+    using namespace field;
+    bool ok = CheckBlockDate(Mid(line, kDiagnoseDatum), kDiagnoseTexte);
+    if (const std::string_view kennzeichen = Mid(line, kDiagnosekennzeichen); !Equals(kennzeichen, "2")) {
+        EmitBlock(msg::F37, line, kennzeichen);
         ok = false;
     }
-    if (IsBlank(Mid(line, 10, 25))) EmitBlock(msg::W38);
+    if (IsBlank(Mid(line, kDiagnosetext))) EmitBlock(msg::W38, line);
     return ok;
 }
 
 bool CheckRun::CheckJustificationLine(std::string_view line) {
-    const bool ok = CheckBlockDate(Mid(line, 5, 4), kBegruendungTexte);
+    using namespace field;
+    const bool ok = CheckBlockDate(Mid(line, kBegruendungsDatum), kBegruendungTexte);
     // The text ends before the slot's last character, which is not looked at.
-    if (IsBlank(Mid(line, 10, 24))) EmitBlock(msg::W39);
+    if (IsBlank(Mid(line, kBegruendungstext))) EmitBlock(msg::W39, line);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 // m_strDiskOrt): those are UTF-8. The inputs of a run are UTF-8.
 
 #include "check/code_list.h"
+#include "check/finding.h"
 #include "check/format.h"
 #include "check/message_log.h"
 #include "check/messages.h"
@@ -42,6 +43,29 @@ struct BlockDateTexts {
 
 /// Number of valid-code lists.
 inline constexpr int kCodeLists = 9;
+
+/// A finding kept beside its text, its views as places in that text: the pending W18 waits in
+/// this form until the driver writes it.
+struct PreparedFinding {
+    const MessageDef* def = nullptr;
+    std::uint64_t line = 0;
+    std::uint64_t offset = 0;
+    int record = 0;
+    unsigned column = 0;
+    unsigned length = 0;
+    Placed voucher;
+    Placed value;
+
+    /// The finding, its views into `text` (the text it was prepared with).
+    Finding With(std::string_view text) const;
+};
+
+/// Where the record being examined stands in the file.
+struct RecordPlace {
+    std::uint64_t line = 0;    // physical line, 1-based
+    std::uint64_t offset = 0;  // byte offset of the line's first byte
+    std::size_t prefix = 0;    // bytes of envelope cut from the front of the line
+};
 
 class CheckRun {
 public:
@@ -89,7 +113,8 @@ public:
     std::string m_strZuname;   // UTF-8
     std::string m_strVorname;  // UTF-8
     std::string m_strSvNr;
-    std::string m_strPendingMsg;  // a finished message line (UTF-8)
+    std::string m_strPendingMsg;  // a finished message line (UTF-8): the text of m_pending
+    PreparedFinding m_pending;    // the rest of that finding
     bool m_bArztsatzErster = false;
     bool m_bOhneSatzart03 = false;
     bool m_bHatDiagnosen = true;
@@ -99,6 +124,7 @@ public:
     std::string m_strLetztesDatum;
     std::string m_strScheinQuartal;
     std::array<std::string, kCodeLists> m_strCodes;
+    RecordPlace m_place;  // of the record in m_strZeile; at the end of a run the file's last line
 
     /// The message log of the run; without one, messages are dropped.
     void SetMessageLog(MessageLog* log) { m_pList = log; }
@@ -108,12 +134,16 @@ public:
     /// Checks the billing file m_strDatei from start to end. TRUE when no error was found.
     bool RunCheck();
 
+    /// The outcome of the last run, read from its flags (m_bOeffnenFehler, m_bFehler,
+    /// m_bWarnungen), with the reason and message when the file could not be read.
+    RunOutcome Outcome() const;
+
     /// After each block record: marks the voucher as having diagnoses and services from the
     /// counts of its lines so far (never clears a mark; the next record 01 does).
     void MarkVoucherContents();
 
-    /// Appends a finished message line to the log.
-    void AddMessage(std::string_view line);
+    /// Hands a finding to the log.
+    void AddMessage(const Finding& finding);
 
     // ---- The record checks. Each reads m_strZeile, adds its messages, sets m_bWarnungen with
     // every warning, and returns false exactly when it added an error.
@@ -139,26 +169,40 @@ public:
     void ResetRunState();
 
 protected:
-    /// Fills `def` with `args`, appends the line to the log and, for a warning, sets m_bWarnungen.
-    void Emit(const MessageDef& def, std::initializer_list<FmtArg> args);
-    /// A message about a block line: the prefix of the current voucher (line counter, voucher
-    /// number, surname, first name, SV number), then the message's own values, bytes of the file.
-    void EmitBlock(const MessageDef& def);
-    void EmitBlock(const MessageDef& def, std::string_view own);
-    void EmitBlock(const MessageDef& def, std::string_view own, std::string_view own2);
+    /// Fills `def` with `args`, hands the finding to the log and, for a warning, sets
+    /// m_bWarnungen. `base`: where the part of the record begins that the field's offset counts
+    /// from (a block slot; the shifted layout of a summary record), 0 for the record itself.
+    [[gnu::noinline]] void Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base = 0);
+    /// A message about the block line in `slot` (a part of m_strZeile): the prefix of the current
+    /// voucher (line counter, voucher number, surname, first name, SV number), then the message's
+    /// own values, bytes of the file.
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot);
+    [[gnu::noinline]] void EmitBlock(const MessageDef& def, std::string_view slot, std::string_view own);
+    /// The same for a slot that begins at `base` in the record.
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own);
+    [[gnu::noinline]] void EmitBlockAt(const MessageDef& def, std::size_t base, std::string_view own,
+                                       std::string_view own2);
 
     /// The date rules shared by every dated block line: sort order within the voucher (and the
     /// new m_strLetztesDatum), month in the voucher's quarter, day. False after any finding.
     bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
     [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
-    /// Fills `def` with `args` into `out` without logging it.
-    static void FormatInto(std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args);
+    /// Fills `def` with `args` into `out` and places the finding in the record being examined.
+    void Prepare(PreparedFinding& finding, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
+                 std::size_t base = 0) const;
+    /// Where `slot`, a part of m_strZeile, begins in it (0 for a text of its own).
+    std::size_t SlotBase(std::string_view slot) const;
+    /// Where the part of m_strZeile begins that `cut` was cut from as field `f`. An empty cut (the
+    /// field lies beyond the end of the record) gives a base that puts the field there too.
+    std::size_t BaseOf(std::string_view cut, const FieldDef& f) const;
 
 private:
     MessageLog* m_pList = nullptr;
     CheckHost* m_pHost = nullptr;
-    std::string m_msgBuf;  // reused for every message
+    std::string m_msgBuf;                       // reused for every message
+    ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
+    std::string m_strFailure;                   // and the message that says so
 };
 
 /// Texts of the nine valid-code lists, as every run assigns them.

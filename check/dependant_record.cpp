@@ -1,16 +1,18 @@
 // Record type 02, a dependant of the insured person: number, names and sex.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 
 namespace rk {
 
 bool CheckRun::CheckDependantRecord(std::string_view strVT) {
+    using namespace field;
     const std::string_view line = m_strZeile;
-    const std::string_view svnr = Mid(line, 22, 10);  // as cut: a blank in it is not a digit
-    const std::string_view zuname = TrimRight(Mid(line, 32, 30));
-    const std::string_view vorname = TrimRight(Mid(line, 62, 15));
-    const std::string_view geschlecht = TrimRight(Mid(line, 77, 1));
+    const std::string_view svnr = Mid(line, kSvNrAngehoeriger);  // as cut: a blank in it is not a digit
+    const std::string_view zuname = TrimRight(Mid(line, kFamiliennameAngehoeriger));
+    const std::string_view vorname = TrimRight(Mid(line, kVornameAngehoeriger));
+    const std::string_view geschlecht = TrimRight(Mid(line, kGeschlechtAngehoeriger));
 
     // The messages name the dependant, not the insured person; the names are converted from
     // CP850 only when a message is written.

@@ -3,6 +3,7 @@
 // Every output (the window's list, the error protocol, rkcheck's formats) reads these values;
 // none of them parses a message line back.
 
+#include "check/fields.h"  // FieldDef
 #include "check/messages.h"
 
 #include <cstdint>
@@ -11,19 +12,23 @@
 
 namespace rk {
 
-/// One field of a record layout: the record type it belongs to, its German name, its 0-based
-/// offset in the record (for the lines of a block record: in the slot) and its length.
-struct FieldDef {
-    std::string_view satzart;  // "00", "01", ..., "99"; "" for the framing fields of every record
-    std::string_view name;     // "Diagnose-Datum", "SV-Nr. Versicherter", ...
-    unsigned offset = 0;
-    unsigned length = 0;
-};
-
 enum class Severity { Error, Warning };
 
 /// One message of a run. The views are valid only during the call of MessageLog::Add; a log
 /// that keeps a finding copies what it needs.
+///
+/// Place: `line` and `offset` are those of the record whose counter the message line prints
+/// (the pending W18: of its record 01); a message about the whole file, made at its end, has
+/// the last line of the file (line 1, offset 0 for an empty file). `column` and `length` are
+/// the part of that physical line that the field covers, envelope prefix and block slot
+/// included: a record too short for the field cuts it (`length` down to 0, `column` then just
+/// after the line's end). Messages about a whole record, voucher or file have no field.
+///
+/// Value: the text the message line shows for the field, exactly as shown (so it is always a
+/// part of `text`): F06 shows "11 / 23", F32 about the treatment start shows JJMM, F34 the
+/// date as compared (MMTT). Empty when the line shows no value: the blank-field warnings
+/// (W20, W21, W30, W31, W38, W39, W56, W58), W22, F04, and the whole-record/voucher/file
+/// messages.
 struct Finding {
     const MessageDef* def = nullptr;  // catalogue entry: code, format, meaning
     std::uint64_t line = 0;           // physical line of the billing file, 1-based (envelope lines count)
@@ -38,6 +43,8 @@ struct Finding {
 
     Severity severity() const { return def && def->IsWarning() ? Severity::Warning : Severity::Error; }
     std::string_view code() const { return def ? def->code : std::string_view{}; }
+    /// What the message is about when it has no field: the whole record, voucher or file.
+    Whole whole() const { return def ? def->whole : Whole::None; }
 };
 
 /// The result of a run, the same for every front end.

@@ -6,10 +6,12 @@
 
 namespace rk {
 
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args) {
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args,
+                  std::span<Placed> placed) {
     const FmtArg* arg = args.begin();
     const FmtArg* const argEnd = args.end();
     std::size_t i = 0;
+    std::size_t placeholder = 0;
     const std::size_t n = format.size();
     while (i < n) {
         const std::size_t pct = format.find('%', i);
@@ -25,13 +27,19 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
             continue;
         }
         bool leftAlign = false, zeroPad = false;
-        for (; i < n && (format[i] == '-' || format[i] == '0'); ++i) (format[i] == '-' ? leftAlign : zeroPad) = true;
         std::size_t width = 0;
-        for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
-            width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        if (i < n && format[i] != 's') {  // a plain %s, the usual placeholder, has neither flags nor width
+            for (; i < n && (format[i] == '-' || format[i] == '0'); ++i)
+                (format[i] == '-' ? leftAlign : zeroPad) = true;
+            for (; i < n && format[i] >= '0' && format[i] <= '9'; ++i)
+                width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        }
         if (i >= n) break;
         const char conv = format[i++];
         const FmtArg* a = arg != argEnd ? arg++ : nullptr;
+        Placed* where = placeholder < placed.size() ? &placed[placeholder] : nullptr;
+        ++placeholder;
+        if (where) where->begin = out.size();
         if (conv == 's' && width == 0 && a && a->kind != FmtArg::Kind::Int) {
             // The usual case of the message lines: no padding, convert straight into the line.
             if (a->kind == FmtArg::Kind::Cp1252)
@@ -40,6 +48,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
                 AppendCp850AsUtf8(out, a->text);
             else
                 out.append(a->text);
+            if (where) where->end = out.size();
             continue;
         }
 
@@ -83,6 +92,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
         if (!leftAlign && zeroPad) out.append(pad, '0');
         out.append(piece);
         if (leftAlign) out.append(pad, ' ');
+        if (where) where->end = out.size();
     }
 }
 

@@ -3,7 +3,9 @@
 // each text argument says where its bytes come from, so that bytes of the billing file are
 // turned into UTF-8 exactly once, while the line is built.
 
+#include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,9 +28,17 @@ inline FmtArg Raw(std::string_view text) { return {FmtArg::Kind::Cp1252, text}; 
 /// Names of the billing file in CP850, converted only when a message is actually written.
 inline FmtArg Cp850(std::string_view text) { return {FmtArg::Kind::Cp850, text}; }
 
+/// Where a placeholder's text landed in the output: bytes [begin, end).
+struct Placed {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
 /// Appends `format` with its placeholders filled from `args` in order. Supports %s, %d with an
 /// optional '-' or '0' flag and a width, and %%. A placeholder without argument stays empty.
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args);
+/// `placed[i]`, as far as given, receives where placeholder i landed (padding included).
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args,
+                  std::span<Placed> placed = {});
 
 inline std::string Format(std::string_view format, std::initializer_list<FmtArg> args) {
     std::string out;

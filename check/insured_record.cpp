@@ -2,6 +2,7 @@
 // the case by insurance carrier and checks every field of the record.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 #include "platform/codepage.h"
 
@@ -71,20 +72,21 @@ bool MonthInList(std::string_view list, std::string_view month) {
 }  // namespace
 
 bool CheckRun::CheckInsuredRecord(std::string& strVT) {
+    using namespace field;
     const std::string_view line = m_strZeile;
 
     // 1. The fields; the identity of the insured person goes into the run state at once.
-    AssignText(strVT, Mid(line, 22, 2));
+    AssignText(strVT, Mid(line, kVersicherungstraeger));
     const std::string_view vt = strVT;
-    const std::string_view schein = Mid(line, 25, 5);
-    const std::string_view scheinart = Mid(line, 30, 1);
-    const std::string_view geschlecht = TrimRight(Mid(line, 87, 1));
-    const std::string_view kategorie = Mid(line, 88, 2);
-    const std::string_view beginn = Mid(line, 96, 6);  // TTMMJJ
-    const std::string_view hvZuweiser = Mid(line, 102, 6);
-    AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, 32, 25)));
-    AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, 62, 15)));
-    const std::string_view svnr = TrimRight(Mid(line, 77, 10));  // tested here: reading the copy back at once stalls
+    const std::string_view schein = Mid(line, kScheinNummer);
+    const std::string_view scheinart = Mid(line, kScheinart);
+    const std::string_view geschlecht = TrimRight(Mid(line, kGeschlechtVersicherter));
+    const std::string_view kategorie = Mid(line, kVersicherungskategorie);
+    const std::string_view hvZuweiser = Mid(line, kHvNrZuweiser);
+    AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, kFamiliennameVersicherter)));
+    AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, kVornameVersicherter)));
+    // Tested here: reading the copy back at once stalls.
+    const std::string_view svnr = TrimRight(Mid(line, kSvNrVersicherter));
     AssignText(m_strSvNr, svnr);
 
     // The messages about this record name its own voucher, not yet m_strSchein.
@@ -139,8 +141,11 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     // voucher ends without a dependant record.
     if (ok && !Equals(vt, "93") && !Equals(vt, "94") &&
         !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) && !CheckSvNumber(svnr, 1)) {
-        FormatInto(m_strPendingMsg, msg::W18,
-                   {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+        [&]() __attribute__((noinline, cold)) {
+            Prepare(m_pending, m_strPendingMsg, msg::W18,
+                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+        }
+        ();
     }
 
     // 13. Sex
@@ -165,14 +170,14 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
 
     // 15. Treatment start, year: carrier 19 only in the billing year, the others not later.
     const std::string_view eingabeJahr = Mid(m_strQuartal, 2, 2);
-    const std::string_view jahr = Mid(beginn, 4, 2);
+    const std::string_view jahr = Mid(line, kBehandlungsbeginnJahr);
     if (Equals(vt, "19") ? !SameText(jahr, eingabeJahr) : CompareText(jahr, eingabeJahr) > 0) {
         emit(msg::F26, Raw(jahr));
         ok = false;
     }
 
     // 16. Treatment start, month. The run form of the quarter is JJJJ2Q; its quarter number is 0Q.
-    const std::string_view monat = Mid(beginn, 2, 2);
+    const std::string_view monat = Mid(line, kBehandlungsbeginnMonat);
     const std::string_view eingabeQuartal = Mid(m_strQuartal, 4, 2);
     const char q = eingabeQuartal.size() == 2 ? eingabeQuartal[1] : '0';
     const char quartalBuf[2] = {'0', q};
@@ -204,7 +209,7 @@ bool CheckRun::CheckInsuredRecord(std::string& strVT) {
     }
 
     // 17. Treatment start, day: a day that fails both tests draws two lines.
-    const std::string_view tag = Mid(beginn, 0, 2);
+    const std::string_view tag = Mid(line, kBehandlungsbeginnTag);
     if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
         emit(msg::F33Beginn, Raw(tag));
         ok = false;

@@ -2,15 +2,13 @@
 // record types, the record key and the order of records, and hands each record to its check.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 #include "platform/codepage.h"
 #include "platform/line_reader.h"
-#include "platform/message_box.h"
 
 namespace rk {
 namespace {
-
-constexpr std::size_t kKeyLength = 15;
 
 struct WaitCursor {
     CheckHost* host;
@@ -35,6 +33,24 @@ int EnvelopeCut(std::string_view line) {
     if (Equals(first8, "UNA:+.?'")) return 51;   // service string advice without blank, then the header
     if (Equals(first8, "UNZ+1+1'")) return -1;   // interchange trailer
     return 0;
+}
+
+ReadFailure FailureOf(LineReader::OpenResult r) {
+    switch (r) {
+        case LineReader::OpenResult::Ok:
+            return ReadFailure::None;
+        case LineReader::OpenResult::NotFound:
+            return ReadFailure::NotFound;
+        case LineReader::OpenResult::NoPermission:
+            return ReadFailure::NoPermission;
+        case LineReader::OpenResult::Locked:
+            return ReadFailure::Locked;
+        case LineReader::OpenResult::NotAFile:
+            return ReadFailure::NotAFile;
+        case LineReader::OpenResult::Failed:
+            break;
+    }
+    return ReadFailure::Other;
 }
 
 }  // namespace
@@ -64,9 +80,12 @@ bool CheckRun::RunCheck() {
     if (m_pList) m_pList->Clear();
 
     LineReader reader;
-    if (reader.Open(m_strDatei) != LineReader::OpenResult::Ok) {
+    if (const LineReader::OpenResult opened = reader.Open(m_strDatei); opened != LineReader::OpenResult::Ok) {
+        // Told in the outcome, not here: the host shows it (a box, stderr), and runs in
+        // threads of their own share nothing.
         m_bOeffnenFehler = m_bFehler = true;
-        ShowMessageBox("Fehler beim Öffnen von " + m_strDatei);
+        m_failure = FailureOf(opened);
+        m_strFailure = "Fehler beim Öffnen von " + m_strDatei;
         return false;
     }
 
@@ -83,9 +102,10 @@ bool CheckRun::RunCheck() {
         }
         m_strZeile.assign(raw);
         const std::string_view line = m_strZeile;
+        m_place = {reader.LineNumber(), reader.LineOffset(), static_cast<std::size_t>(cut)};
 
         // Record number
-        const std::string_view satznummer = Mid(line, 15, 5);
+        const std::string_view satznummer = Mid(line, field::kSatznummer);
         AssignText(m_strSatznummer, satznummer);
         ++expected;
         if (summaryState == 1) summaryState = 10;
@@ -97,12 +117,12 @@ bool CheckRun::RunCheck() {
         }
 
         // Record type
-        const std::string_view satzart = Mid(line, 20, 2);
+        const std::string_view satzart = Mid(line, field::kSatzart);
         bool ok = true;
         if (Equals(satzart, "00")) {
-            AssignCp850AsUtf8(m_strDiskArztname, Mid(line, 30, 30));
-            AssignCp850AsUtf8(m_strDiskOrt, Mid(line, 60, 15));
-            referenceKey.assign(Left(line, kKeyLength));
+            AssignCp850AsUtf8(m_strDiskArztname, Mid(line, field::kArztname));
+            AssignCp850AsUtf8(m_strDiskOrt, Mid(line, field::kArztOrt));
+            referenceKey.assign(Mid(line, field::kSatzschluessel));
             ok = CheckDoctorRecord();
         } else if (Equals(satzart, "01")) {
             ++m_nAnzahl01;
@@ -111,12 +131,13 @@ bool CheckRun::RunCheck() {
                 if (Equals(strVT, "93") && eeaAddresses == 0)
                     Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
                 if (dependants == 0 && !m_strPendingMsg.empty()) {
-                    AddMessage(m_strPendingMsg);
+                    AddMessage(m_pending.With(m_strPendingMsg));
                     m_bWarnungen = true;
                 }
             }
             eeaAddresses = dependants = 0;
             m_strPendingMsg.clear();
+            m_pending = {};
             ok = CheckInsuredRecord(strVT);
         } else if (Equals(satzart, "02")) {
             ++m_nAnzahl02;
@@ -140,7 +161,7 @@ bool CheckRun::RunCheck() {
         if (!ok) m_bFehler = true;
 
         // Record key
-        const std::string_view key = Left(m_strZeile, kKeyLength);
+        const std::string_view key = Mid(line, field::kSatzschluessel);
         if (!SameText(key, referenceKey)) {
             Emit(msg::F29, {m_nZeile, Raw(m_strSchein), Raw(key), Raw(referenceKey)});
             m_bFehler = true;
@@ -153,17 +174,21 @@ bool CheckRun::RunCheck() {
         // like a file that could not be opened rather than as a finished run.
         reader.Close();
         m_bOeffnenFehler = m_bFehler = true;
-        ShowMessageBox("Fehler beim Lesen von " + m_strDatei);
+        m_failure = ReadFailure::ReadError;
+        m_strFailure = "Fehler beim Lesen von " + m_strDatei;
         return false;
     }
     reader.Close();
     if (m_pHost) m_pHost->Progress(reader.BytesRead(), reader.FileSize());
 
+    // The messages about the end of the file stand at its last line.
+    m_place = {std::max<std::uint64_t>(reader.LineNumber(), 1), reader.LineOffset(), 0};
+
     // The last insured person of the file
     if (Equals(strVT, "93") && eeaAddresses == 0)
         Emit(msg::W54, {m_nZeile, Raw(m_strSchein), U8(m_strZuname), U8(m_strVorname)});
     if (dependants == 0 && !m_strPendingMsg.empty()) {
-        AddMessage(m_strPendingMsg);
+        AddMessage(m_pending.With(m_strPendingMsg));
         m_bWarnungen = true;
     }
     if (!m_bArztsatzErster) {

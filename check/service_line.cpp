@@ -2,6 +2,7 @@
 // faulty or not, adds its position and count to the run's tally.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 
 namespace rk {
@@ -12,40 +13,44 @@ const BlockDateTexts kLeistungTexte{&msg::F34Leistung, &msg::F32Leistung, &msg::
 }  // namespace
 
 bool CheckRun::CheckServiceLine(std::string_view line) {
-    bool ok = CheckBlockDate(Mid(line, 5, 4), kLeistungTexte);
+    using namespace field;
+    bool ok = CheckBlockDate(Mid(line, kLeistungsDatum), kLeistungTexte);
 
     // Fast path for a well-formed position and count ("000" and four digits, "00" and two digits
     // not "00"): no finding, and the tally entry from the digits. Anything else takes the rules.
-    if (line.size() >= 28) {
+    constexpr std::size_t kPos = kPositionsnummer.offset, kAnz = kAnzahl.offset;
+    if (line.size() >= kAnz + kAnzahl.length) {
         const char* p = line.data();
-        if (Equals(Mid(line, 9, 3), "000") && IsNumeric(Mid(line, 12, 4)) && Equals(Mid(line, 24, 2), "00") &&
-            IsNumeric(Mid(line, 26, 2)) && !Equals(Mid(line, 26, 2), "00")) {
-            m_listPositions.AddPosition(PositionEntry(TwoDigits(p + 12) * 100 + TwoDigits(p + 14), TwoDigits(p + 26)));
+        if (Equals(Mid(line, kPos, 3), "000") && IsNumeric(Mid(line, kPos + 3, 4)) &&
+            Equals(Mid(line, kAnz, 2), "00") && IsNumeric(Mid(line, kAnz + 2, 2)) &&
+            !Equals(Mid(line, kAnz + 2, 2), "00")) {
+            m_listPositions.AddPosition(
+                PositionEntry(TwoDigits(p + kPos + 3) * 100 + TwoDigits(p + kPos + 5), TwoDigits(p + kAnz + 2)));
             return ok;
         }
     }
 
     // Position: "000" and a four-digit fee position; the two tests report separately.
-    const std::string_view position = Mid(line, 9, 7);
+    const std::string_view position = Mid(line, kPositionsnummer);
     if (!Equals(Left(position, 3), "000")) {
-        EmitBlock(msg::F27, position);
+        EmitBlock(msg::F27, line, position);
         ok = false;
     }
     if (!IsNumeric(Mid(position, 3, 4))) {
-        EmitBlock(msg::F27, position);
+        EmitBlock(msg::F27, line, position);
         ok = false;
     }
 
     // Count: "00" and a two-digit count that is not 0.
-    const std::string_view anzahl = Mid(line, 24, 4);
+    const std::string_view anzahl = Mid(line, kAnzahl);
     const std::string_view anzahlWert = Mid(anzahl, 2, 2);
     if (!Equals(Left(anzahl, 2), "00")) {
-        EmitBlock(msg::F28Anzahl, anzahl);
+        EmitBlock(msg::F28Anzahl, line, anzahl);
         ok = false;
     }
-    if (Equals(anzahlWert, "00")) EmitBlock(msg::W28, anzahl);
+    if (Equals(anzahlWert, "00")) EmitBlock(msg::W28, line, anzahl);
     if (!IsNumeric(anzahlWert)) {
-        EmitBlock(msg::F28Anzahl, anzahl);
+        EmitBlock(msg::F28Anzahl, line, anzahl);
         ok = false;
     }
 

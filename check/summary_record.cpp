@@ -3,23 +3,29 @@
 // with four-digit ones.
 
 #include "check/check_run.h"
+#include "check/fields.h"
 #include "check/text.h"
 
 namespace rk {
 
 bool CheckRun::CheckSummaryRecord() {
+    using namespace field;
     const std::string_view line = m_strZeile;
     // "neu" only when something stands at 40 to 43 and its diskette number reads "01"; every
     // other record, a new one with a wrong diskette number too, is read as "alt".
-    const bool neu = !TrimRight(Mid(line, 40, 4)).empty() && Equals(Mid(line, 42, 2), "01");
-    const std::size_t width = neu ? 5 : 4;
-    constexpr std::size_t kTotals = 22;
-    m_nSoll01 = Atoi(Mid(line, kTotals, width));
-    m_nSoll02 = Atoi(Mid(line, kTotals + width, width));
-    m_nSoll03 = Atoi(Mid(line, kTotals + 2 * width, width));
-    m_nSoll06 = Atoi(Mid(line, kTotals + 3 * width, width));
-
-    if (const std::string_view diskette = Mid(line, kTotals + 4 * width, 2); !Equals(diskette, "01")) {
+    const bool neu = !TrimRight(Mid(line, kHinterAlt)).empty() && Equals(Mid(line, kDiskettenNummerNeu), "01");
+    if (neu) {
+        m_nSoll01 = Atoi(Mid(line, kSumme01Neu));
+        m_nSoll02 = Atoi(Mid(line, kSumme02Neu));
+        m_nSoll03 = Atoi(Mid(line, kSumme03Neu));
+        m_nSoll06 = Atoi(Mid(line, kSumme06Neu));
+        return true;  // its diskette number reads "01"
+    }
+    m_nSoll01 = Atoi(Mid(line, kSumme01Alt));
+    m_nSoll02 = Atoi(Mid(line, kSumme02Alt));
+    m_nSoll03 = Atoi(Mid(line, kSumme03Alt));
+    m_nSoll06 = Atoi(Mid(line, kSumme06Alt));
+    if (const std::string_view diskette = Mid(line, kDiskettenNummerAlt); !Equals(diskette, "01")) {
         Emit(msg::F42, {m_nZeile, Raw(m_strSchein), Raw(diskette)});
         return false;
     }

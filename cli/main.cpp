@@ -5,7 +5,6 @@
 #include "check/inputs.h"
 #include "cli/output.h"
 #include "platform/atomic_file.h"
-#include "platform/message_box.h"
 #ifdef RKCHECK_WITH_REPORTS
 #include "print/qt_print.h"
 #endif
@@ -24,13 +23,13 @@ int Fail(std::string_view text, int code) {
     return code;
 }
 
-// Hands every line to two logs: the output and the store the reports read.
+// Hands every finding to two logs: the output and the store the reports read.
 class TeeLog : public rk::MessageLog {
 public:
     TeeLog(rk::MessageLog& first, rk::MessageLog& second) : m_first(first), m_second(second) {}
-    void Append(std::string_view line) override {
-        m_first.Append(line);
-        m_second.Append(line);
+    void Add(const rk::Finding& finding) override {
+        m_first.Add(finding);
+        m_second.Add(finding);
     }
     void Clear() override {
         m_first.Clear();
@@ -91,19 +90,18 @@ int main(int argc, char** argv) {
     run.m_strArztname = name;
     run.m_strOrt = ort;
 
-    // Message boxes of the run (a file that cannot be opened) go to stderr.
-    std::string boxText;
-    rk::ScopedMessageBoxHandler boxes([&](std::string_view text, rk::MsgButtons buttons) {
-        boxText = text;
-        return rk::MessageBoxToStderr(text, buttons);
-    });
-
     bool outputFailed = false;
     rk::MessageStore store;  // the lines again for JSON and the reports
+    // A file that could not be read: the reason goes to stderr before any output.
+    const auto tellFailure = [&run] {
+        if (const rk::RunOutcome outcome = run.Outcome(); !outcome.Checked()) Fail(outcome.message, kNotChecked);
+    };
     if (format == "json") {
         run.SetMessageLog(&store);
         run.RunCheck();
-        const std::string json = rk::cli::RunToJson(run, store, run.m_bOeffnenFehler ? boxText : std::string());
+        tellFailure();
+        const rk::RunOutcome outcome = run.Outcome();
+        const std::string json = rk::cli::RunToJson(run, store, outcome.Checked() ? std::string() : outcome.message);
         outputFailed =
             std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fputc('\n', stdout) == EOF;
     } else {
@@ -111,6 +109,7 @@ int main(int argc, char** argv) {
         TeeLog tee(log, store);
         run.SetMessageLog(reportsDir.empty() ? static_cast<rk::MessageLog*>(&log) : &tee);
         run.RunCheck();
+        tellFailure();
         log.Flush();
         outputFailed = log.Failed();
     }
@@ -123,8 +122,15 @@ int main(int argc, char** argv) {
         return Fail("Fehler beim Schreiben der Berichte", kOutputFailed);
 #endif
 
-    if (run.m_bOeffnenFehler) return kNotChecked;
-    if (run.m_bFehler) return kErrors;
-    if (run.m_bWarnungen) return kWarnings;
+    switch (run.Outcome().result) {
+        case rk::RunResult::NotRead:
+            return kNotChecked;
+        case rk::RunResult::Errors:
+            return kErrors;
+        case rk::RunResult::Warnings:
+            return kWarnings;
+        case rk::RunResult::Ok:
+            break;
+    }
     return kOk;
 }

@@ -10,11 +10,7 @@ void StreamLog::Flush() {
     m_buffer.clear();
 }
 
-std::string_view ResultWord(const CheckRun& run) {
-    if (run.m_bFehler || run.m_bOeffnenFehler) return "F";
-    if (run.m_bWarnungen) return "W";
-    return "OK";
-}
+std::string_view ResultWord(const CheckRun& run) { return rk::ResultWord(run.Outcome().result); }
 
 std::string RunToJson(const CheckRun& run, const MessageStore& messages, std::string_view error) {
     using nlohmann::ordered_json;

@@ -9,8 +9,8 @@
 
 namespace rk::cli {
 
-/// Streams every message line to a FILE* as it is added, through a large buffer, so that a
-/// run with millions of messages needs no memory for them.
+/// Streams the message line of every finding to a FILE* as it is added, through a large buffer,
+/// so that a run with millions of messages needs no memory for them.
 class StreamLog : public MessageLog {
 public:
     explicit StreamLog(std::FILE* out) : m_out(out) { m_buffer.reserve(kBufferSize); }
@@ -18,8 +18,8 @@ public:
     StreamLog(const StreamLog&) = delete;
     StreamLog& operator=(const StreamLog&) = delete;
 
-    void Append(std::string_view line) override {
-        m_buffer.append(line);
+    void Add(const Finding& finding) override {
+        m_buffer.append(finding.text);
         m_buffer += '\n';
         if (m_buffer.size() >= kBufferSize) Flush();
     }

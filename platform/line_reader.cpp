@@ -18,7 +18,10 @@ LineReader::~LineReader() { Close(); }
 LineReader::OpenResult LineReader::Open(const std::string& path) {
     Close();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? OpenResult::NotFound : OpenResult::Failed;
+    if (fd < 0) {
+        if (errno == ENOENT) return OpenResult::NotFound;
+        return errno == EACCES || errno == EPERM ? OpenResult::NoPermission : OpenResult::Failed;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -29,8 +32,9 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
         return OpenResult::NotAFile;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool locked = errno == EWOULDBLOCK;
         ::close(fd);
-        return OpenResult::Locked;
+        return locked ? OpenResult::Locked : OpenResult::Failed;
     }
     // O_NONBLOCK only kept the open of a FIFO from hanging; reads block as usual.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -42,6 +46,7 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
     m_eof = false;
     m_readFailed = false;
     m_consumed = 0;
+    m_lineNumber = m_lineOffset = 0;
     m_line.clear();
     return OpenResult::Ok;
 }
@@ -82,6 +87,8 @@ bool LineReader::Fill() {
 
 bool LineReader::Next(std::string_view& line) {
     if (m_pos >= m_end && !Fill()) return false;  // end of file before any byte of a new line
+    ++m_lineNumber;
+    m_lineOffset = m_consumed;
 
     // The common case: the whole line lies in the block.
     const char* begin = m_block.data() + m_pos;

@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t kBlockSize = 256 * 1024;
     static constexpr std::size_t kMaxKeptLine = 64 * 1024;
 
-    enum class OpenResult { Ok, NotFound, Locked, NotAFile, Failed };
+    enum class OpenResult { Ok, NotFound, NoPermission, Locked, NotAFile, Failed };
 
     LineReader() = default;
     ~LineReader();
@@ -38,6 +38,10 @@ public:
     bool Next(std::string_view& line);
 
     bool ReadFailed() const { return m_readFailed; }
+    /// Lines given so far: the number of the last line given, counted from 1.
+    std::uint64_t LineNumber() const { return m_lineNumber; }
+    /// Byte offset in the file of the first byte of the last line given.
+    std::uint64_t LineOffset() const { return m_lineOffset; }
     /// Bytes consumed from the file so far, and the size of the file when it was opened.
     std::uint64_t BytesRead() const { return m_consumed; }
     std::uint64_t FileSize() const { return m_fileSize; }
@@ -54,6 +58,8 @@ private:
     std::string m_line;  // a line that spans blocks or is cut, assembled here
     std::uint64_t m_consumed = 0;
     std::uint64_t m_fileSize = 0;
+    std::uint64_t m_lineNumber = 0;
+    std::uint64_t m_lineOffset = 0;
 };
 
 }  // namespace rk

@@ -313,7 +313,8 @@ ReportOutcome PrintPositionStatement(const ReportData& data, const DeviceOpener&
 }
 
 bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env) {
-    if (data.run.m_bOeffnenFehler) return true;
+    const RunResult result = data.run.Outcome().result;
+    if (result == RunResult::NotRead) return true;
 
     // Where this action's reports go. Without a printer the window asks once, not per report;
     // the automatic mode has nobody to ask and lets each report say that there is no printer.
@@ -348,7 +349,7 @@ bool PrintReports(const ReportData& data, bool automatic, PrintEnvironment& env)
         return PrintPositionStatement(data, open, dialog, progress);
     };
 
-    if (data.run.m_bFehler || data.run.m_bWarnungen) {
+    if (result == RunResult::Errors || result == RunResult::Warnings) {
         if (automatic ||
             ShowMessageBox("Fehler/Warnungen entdeckt: Protokoll drucken?", MsgButtons::OkCancel) == MsgAnswer::Ok)
             deliver(errorProtocol, kDocFehler);

@@ -154,7 +154,9 @@ TEST_F(DriverTest, file_that_cannot_be_opened) {
     EXPECT_FALSE(run.RunCheck());
     EXPECT_TRUE(run.m_bOeffnenFehler);
     EXPECT_TRUE(run.m_bFehler);
-    EXPECT_THAT(boxes, ElementsAre("Fehler beim Öffnen von /nonexistent/abrechnung.txt"));
+    // The reason travels in the outcome; the host shows it, the run shows no box itself.
+    EXPECT_EQ(run.Outcome().message, "Fehler beim Öffnen von /nonexistent/abrechnung.txt");
+    EXPECT_THAT(boxes, IsEmpty());
     EXPECT_EQ(log.Count(), 0u);  // emptied before the open
 
     // A file that another program holds locked is refused the same way.

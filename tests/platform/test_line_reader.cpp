@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace rk {
 namespace {
 
@@ -81,6 +83,30 @@ TEST(line_reader, cuts_a_huge_line_but_finds_its_end_and_ctrl_z) {
     EXPECT_TRUE(lines[0] == std::string(LineReader::kMaxKeptLine, 'q'));
     EXPECT_EQ(lines[1], "next");
     EXPECT_TRUE(lines[2] == std::string(LineReader::kMaxKeptLine, 'r'));
+}
+
+TEST(line_reader, numbers_each_line_and_knows_where_it_begins) {
+    const std::size_t b = LineReader::kBlockSize;
+    const std::string contents[] = {
+        "a\r\n\nbc\rd\nlast",
+        std::string(b - 1, 'x') + "\r\ny\n" + std::string(3 * b, 'z') + "\nw\n",  // across blocks, a cut line
+    };
+    for (const std::string& content : contents) {
+        test::TempFile file(content);
+        LineReader reader;
+        ASSERT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Ok);
+        std::string_view line;
+        std::uint64_t number = 0;
+        std::size_t begin = 0;  // of the next line in `content`
+        while (reader.Next(line)) {
+            ++number;
+            EXPECT_EQ(reader.LineNumber(), number);
+            EXPECT_EQ(reader.LineOffset(), begin);
+            begin = std::min(content.find('\n', begin), content.size()) + 1;
+        }
+        EXPECT_EQ(number, static_cast<std::uint64_t>(std::count(content.begin(), content.end(), '\n')) +
+                              (content.ends_with('\n') ? 0 : 1));
+    }
 }
 
 TEST(line_reader, refuses_what_cannot_be_read_as_a_file) {

@@ -364,7 +364,7 @@ std::string ManyVouchers(int vouchers, int every, int kind) {
     File f;
     f.Add(Doctor{});
     for (int v = 1; v <= vouchers; ++v) {
-        char schein[8];
+        char schein[12];  // room for any int, as the compiler checks
         std::snprintf(schein, sizeof schein, "%05d", v);
         Insured insured{.schein = schein};
         Block block;

@@ -6,7 +6,8 @@
 # Generates (once, in $RK_BENCH_DIR, default /tmp/rk-bench): a valid file of 100,000 records, a
 # file of 1 GB of repeated vouchers, a faulty file where most records draw messages, and a single
 # line of 100 MB. Reports the median of RUNS alternating runs (throughput in MB/s, records/s,
-# messages/s) and the peak memory of rkcheck (/usr/bin/time -v).
+# messages/s) and the peak memory of rkcheck (/usr/bin/time -v); then every output format on the
+# faulty file (findings/s, peak memory) and on 10 MB of empty lines (peak memory).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/ci}
@@ -51,4 +52,21 @@ for f in valid big faulty longline; do
   peak=$(peak_kb "$rkcheck" "${args[@]}" "$path")
   awk -v f="$f" -v b="$bytes" -v rk="$rk" -v wc="$wc" -v r="$records" -v m="$messages" -v p="$peak" 'BEGIN {
     printf "%-13s %9.1f %10.3f %12.0f %12.0f %12.0f %10.0f %9.1f\n", f, b/1e6, rk, b/1e6/rk, b/1e6/wc, r/rk, m/rk, p/1024 }'
+done
+
+# Every output format where every record draws messages; the empty lines draw two each.
+[ -f "$dir/empty.txt" ] || head -c 10000000 /dev/zero | tr '\0' '\n' > "$dir/empty.txt"
+echo
+printf '%-13s %-7s %12s %10s %14s %9s\n' file format findings seconds "findings/s" "peak MB"
+for f in faulty empty; do
+  path=$dir/$f.txt
+  findings=$( ("$rkcheck" "${args[@]}" "$path" 2>/dev/null || true) | wc -l)
+  for format in text json sarif gcc csv; do
+    times=()
+    for _ in $(seq "$runs"); do times+=("$(timed "$rkcheck" "${args[@]}" --format "$format" "$path")"); done
+    t=$(printf '%s\n' "${times[@]}" | median)
+    peak=$(peak_kb "$rkcheck" "${args[@]}" --format "$format" "$path")
+    awk -v f="$f" -v fmt="$format" -v n="$findings" -v t="$t" -v p="$peak" 'BEGIN {
+      printf "%-13s %-7s %12d %10.3f %14.0f %9.1f\n", f, fmt, n, t, n/t, p/1024 }'
+  done
 done

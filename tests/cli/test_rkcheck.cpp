@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace rk {
@@ -39,11 +41,13 @@ std::string Quote(const std::string& s) {
     return q;
 }
 
-Result Rkcheck(const std::vector<std::string>& args) {
+/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full"), `env` sets variables
+/// (e.g. "TMPDIR=/x").
+Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "", const std::string& env = "") {
     test::TempFile errFile("");
-    std::string cmd = Quote(RKCHECK_PATH);
+    std::string cmd = env + " " + Quote(RKCHECK_PATH);
     for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(errFile.Path());
+    cmd += " 2>" + Quote(errFile.Path()) + " " + redirect;
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 65536> buf{};
@@ -231,6 +235,222 @@ TEST(rkcheck, checks_the_bundled_sample) {
     const Result r = Rkcheck(Std({}, RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
     EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// A file with findings of several codes, some repeated: W25 with a value to escape, W21 three
+// times (a field), F40 (the whole file).
+File Faulty() {
+    File f;
+    f.Add(Doctor{.dvr = "\xC4;\"x"});
+    for (const char* nr : {"00001", "00002", "00003"})
+        f.Add(Insured{.schein = nr, .vorname = ""}).Add(records::Block{});
+    return f;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, std::string_view end = "\n") {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find(end, at);
+        lines.push_back(text.substr(at, next - at));
+        if (next == std::string::npos) break;
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// How many findings a format printed.
+std::size_t Printed(const std::string& format, const std::string& out) {
+    if (format == "json") return nlohmann::json::parse(out)["findings"].size();
+    if (format == "sarif") return nlohmann::json::parse(out)["runs"][0]["results"].size();
+    if (format == "csv") return SplitLines(out, "\r\n").size() - 1;
+    return SplitLines(out).size();
+}
+
+const char* const kFormats[] = {"text", "json", "sarif", "gcc", "csv"};
+
+TEST(rkcheck, every_format_shows_every_finding) {
+    test::TempFile f(Faulty().Text());
+    const Result text = Rkcheck(Std({}, f.Path()));
+    ASSERT_EQ(text.status, 2);
+    const std::vector<std::string> lines = SplitLines(text.out);
+    ASSERT_EQ(lines.size(), 5u) << text.out;
+    for (const char* format : kFormats) {
+        const Result r = Rkcheck(Std({"--format", format}, f.Path()));
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_EQ(r.err, "") << format;
+        EXPECT_TRUE(IsValidUtf8(r.out)) << format;
+        EXPECT_EQ(Printed(format, r.out), lines.size()) << format;
+        for (const std::string& line : lines) {
+            std::string inFormat = line;  // as JSON and CSV write it
+            if (std::string_view(format) == "json" || std::string_view(format) == "sarif")
+                inFormat = nlohmann::json(line).dump(-1, ' ', false);
+            else if (std::string_view(format) == "csv" && line.find(';') != std::string::npos)
+                inFormat = "\"" + std::regex_replace(line, std::regex("\""), "\"\"") + "\"";
+            EXPECT_THAT(r.out, testing::HasSubstr(inFormat)) << format;
+        }
+    }
+}
+
+TEST(rkcheck, gcc_and_csv_place_each_finding_in_the_file) {
+    test::TempFile f(Faulty().Text());
+    const std::string& p = f.Path();
+    const std::string w21 = " W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!";
+    EXPECT_EQ(Rkcheck(Std({"--format", "gcc"}, p)).out,
+              p + ":1:90: warning: 00001       W25 DVR-Nr. ist nicht numerisch, sondern: Ä;\"x    [W25]\n" +  //
+                  p + ":2:63: warning: 00002 00001" + w21 + " [W21]\n" +                                      //
+                  p + ":4:63: warning: 00004 00002" + w21 + " [W21]\n" +                                      //
+                  p + ":6:63: warning: 00006 00003" + w21 + " [W21]\n" +                                      //
+                  p + ":7:1: error: 00008 00003 F40 Satzart 99 (Summen-Daten) fehlt! [F40]\n");
+    const std::string row = ";Warnung;Vorname Versicherter;63;15;;";
+    EXPECT_EQ(Rkcheck(Std({"--format", "csv"}, p)).out,
+              "\xEF\xBB\xBF"
+              "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n" +
+                  p +
+                  ";1;1;;W25;Warnung;DVR-Nr.;90;7;\"Ä;\"\"x   \";\"00001       W25 DVR-Nr. ist nicht numerisch, "
+                  "sondern: Ä;\"\"x   \"\r\n" +
+                  p + ";2;2;00001;W21" + row + "00002 00001" + w21 + "\r\n" +  //
+                  p + ";4;4;00002;W21" + row + "00004 00002" + w21 + "\r\n" +  //
+                  p + ";6;6;00003;W21" + row + "00006 00003" + w21 + "\r\n" +  //
+                  p + ";7;8;00003;F40;Fehler;;;;;00008 00003 F40 Satzart 99 (Summen-Daten) fehlt!\r\n");
+}
+
+TEST(rkcheck, noise_control_changes_what_is_printed_never_counts_or_status) {
+    test::TempFile f(Faulty().Text());
+    const auto all = nlohmann::json::parse(Rkcheck(Std({"--format", "json"}, f.Path())).out);
+    EXPECT_EQ(all["counts"], nlohmann::json::parse(R"({"F40": 1, "W21": 3, "W25": 1})"));
+    const struct {
+        std::vector<std::string> args;
+        std::size_t printed;
+    } cases[] = {
+        {{"--only", "errors"}, 1},
+        {{"--only", "warnings"}, 4},
+        {{"--max-per-code", "1"}, 3},
+        {{"--max-per-code", "0"}, 0},
+        {{"--only", "warnings", "--max-per-code", "2"}, 3},
+    };
+    for (const auto& c : cases) {
+        for (const char* format : kFormats) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--format", format});
+            const Result r = Rkcheck(Std(args, f.Path()));
+            EXPECT_EQ(r.status, 2) << format << " " << c.args[1];
+            EXPECT_EQ(Printed(format, r.out), c.printed) << format << " " << c.args[1];
+            if (std::string_view(format) != "json") continue;
+            const auto j = nlohmann::json::parse(r.out);
+            EXPECT_EQ(j["counts"], all["counts"]) << c.args[1];
+            EXPECT_EQ(j["result"], "F") << c.args[1];
+            EXPECT_EQ(j["records"], all["records"]) << c.args[1];
+        }
+    }
+}
+
+TEST(rkcheck, file_that_cannot_be_read_in_every_format) {
+    const std::string path = "/nonexistent/x.txt";
+    for (const char* format : kFormats) {
+        const Result r = Rkcheck(Std({"--format", format}, path));
+        EXPECT_EQ(r.status, 3) << format;
+        EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + "\n") << format;
+        const std::string_view fmt = format;
+        if (fmt == "text" || fmt == "gcc") {
+            EXPECT_EQ(r.out, "") << format;
+        } else if (fmt == "csv") {
+            EXPECT_EQ(r.out,
+                      "\xEF\xBB\xBF"
+                      "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n");
+        } else {
+            EXPECT_EQ(Printed(format, r.out), 0u) << format;
+        }
+    }
+}
+
+TEST(rkcheck, unwritable_output_exits_74) {
+    test::TempFile f(Faulty().Text());
+    for (const char* format : kFormats) {
+        const Result r = Rkcheck(Std({"--format", format}, f.Path()), ">/dev/full");
+        EXPECT_EQ(r.status, 74) << format;
+        EXPECT_EQ(r.err, "Fehler beim Schreiben der Ausgabe\n") << format;
+    }
+    // JSON without a place for its temporary files.
+    const Result tmp = Rkcheck(Std({"--format", "json"}, f.Path()), "", "TMPDIR=/nonexistent/tmp");
+    EXPECT_EQ(tmp.status, 74);
+    EXPECT_EQ(tmp.out, "");
+    EXPECT_EQ(tmp.err,
+              "Fehler beim Zwischenspeichern der Ausgabe: temporäre Datei in /nonexistent/tmp konnte nicht "
+              "angelegt werden (Verzeichnis fehlt)\n");
+    // The reason a file cannot be read comes first, the failed output decides the status.
+    const Result r = Rkcheck(Std({"--format", "json"}, "/nonexistent/x.txt"), ">/dev/full");
+    EXPECT_EQ(r.status, 74);
+    EXPECT_EQ(r.err, "Fehler beim Öffnen von /nonexistent/x.txt\nFehler beim Schreiben der Ausgabe\n");
+}
+
+TEST(rkcheck, sarif_passes_the_official_schema) {
+    const std::string schema = RK_SARIF_SCHEMA;
+    if (!std::ifstream(schema))
+        GTEST_SKIP() << "no SARIF schema at " << schema << " (the folder shared/ beside the project)";
+    std::string python;
+    for (const char* candidate : {"/usr/bin/python3", "python3"})
+        if (std::system((std::string(candidate) + " -c 'import jsonschema' 2>/dev/null").c_str()) == 0) {
+            python = candidate;
+            break;
+        }
+    if (python.empty()) {
+        if (std::getenv("CI")) FAIL() << "python3-jsonschema is missing (.ci/install-deps test installs it)";
+        GTEST_SKIP() << "python3-jsonschema is missing (.ci/install-deps test installs it)";
+    }
+    test::TempFile f(Faulty().Text(), "ab rechnung;ä.txt");
+    for (const std::string& path : {f.Path(), std::string("/nonexistent/x.txt")}) {
+        const Result r = Rkcheck(Std({"--format", "sarif"}, path));
+        test::TempFile doc(r.out, "out.sarif");
+        const std::string cmd = python + " " + Quote(RK_TESTS_DIR "/validate_json.py") + " " + Quote(schema) + " " +
+                                Quote(doc.Path()) + " 2>&1";
+        std::string report;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf{};
+        std::size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) report.append(buf.data(), n);
+        EXPECT_EQ(::pclose(p), 0) << path << "\n" << report;
+        EXPECT_EQ(report, "") << path;
+    }
+}
+
+TEST(rkcheck, help_is_german_and_names_every_format) {
+    const Result r = Rkcheck({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* english : {"Usage", "OPTIONS", "Options", "REQUIRED", "Positionals", "Print this help",
+                                "Display program version", "TEXT"})
+        EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(english)));
+    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] DATEI", "Optionen:", "zeigt diese Hilfe und endet",
+                               "zeigt die Version und endet", "--hv HVNR PFLICHT", "--only errors|warnings",
+                               "--max-per-code N", "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
+        EXPECT_THAT(r.out, testing::HasSubstr(german));
+    for (const char* format : kFormats) EXPECT_THAT(r.out, testing::HasSubstr(std::string("\n  ") + format + " "));
+}
+
+TEST(rkcheck, wrong_calls_are_explained_in_german) {
+    test::TempFile f(Clean().Text());
+    const std::string hint = "\nMehr dazu: rkcheck --help\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--hv", "1", f.Path()}, "Angabe fehlt: --quarter"},
+        {{"--hv", "1", "--quarter", "201101"}, "Angabe fehlt: DATEI"},
+        {{"--hv", "1", "--quarter", "201101", f.Path(), "b", "c"}, "Unerwartete Argumente: b c"},
+        {{"--hv", "1", "--quarter", "201101", "--bunt", f.Path()}, "Unerwartetes Argument: --bunt"},
+        {{"--quarter", "201101", f.Path(), "--hv"}, "Wert fehlt bei --hv"},
+        {{"--hv", "1", "--quarter", "201101", "--format", "xml", f.Path()},
+         "Unbekanntes Ausgabeformat: xml (möglich: text, json, sarif, gcc, csv)"},
+        {{"--hv", "1", "--quarter", "201101", "--only", "fehler", f.Path()},
+         "--only erwartet errors oder warnings, nicht: fehler"},
+        {{"--hv", "1", "--quarter", "201101", "--max-per-code", "zwei", f.Path()},
+         "--max-per-code erwartet eine Zahl ab 0, nicht: zwei"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Rkcheck(c.args);
+        EXPECT_EQ(r.status, 64) << c.err;
+        EXPECT_EQ(r.err, c.err + hint);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace

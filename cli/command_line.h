@@ -1,0 +1,24 @@
+#pragma once
+// rkcheck's options, its help and its messages about wrong calls, all in German.
+
+#include "cli/finding_writer.h"
+#include "cli/writer_log.h"
+
+#include <optional>
+#include <string>
+
+namespace rk::cli {
+
+struct Options {
+    std::string hv, quarter, fach, vnr, name, ort;
+    std::string file;
+    std::string reportsDir;  // empty: no reports
+    Format format = Format::Text;
+    Selection selection;
+};
+
+/// Reads the command line into `options`. Returns the exit status to end with at once (0 after
+/// --help or --version, 64 after a wrong call, its reason on stderr), or nothing to go on.
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& options);
+
+}  // namespace rk::cli

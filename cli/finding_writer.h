@@ -1,0 +1,117 @@
+#pragma once
+// rkcheck's output formats: one writer per format behind one interface. A writer renders the
+// findings as they arrive; several files can go through one writer, each framed by BeginFile
+// and EndFile, and Finish closes the document.
+
+#include "check/finding.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rk {
+class CheckRun;
+}
+
+namespace rk::cli {
+
+class OutStream;
+
+/// How many findings of each code a file drew, in the order of the codes (F before W).
+class CodeCounts {
+public:
+    /// Counts one finding of `code` and returns how many of it there are now (0: not a code).
+    std::uint64_t Add(std::string_view code) {
+        const int i = Index(code);
+        return i < 0 ? 0 : ++m_counts[static_cast<std::size_t>(i)];
+    }
+    void Clear() { m_counts.fill(0); }
+    /// Calls fn(code, count) for every code that occurred, in code order.
+    template <typename Fn>
+    void ForEach(Fn&& fn) const {
+        for (std::size_t i = 0; i < m_counts.size(); ++i) {
+            if (m_counts[i] == 0) continue;
+            const char code[3] = {i < 100 ? 'F' : 'W', static_cast<char>('0' + i % 100 / 10),
+                                  static_cast<char>('0' + i % 10)};
+            fn(std::string_view(code, 3), m_counts[i]);
+        }
+    }
+
+    /// 0..99 for F00..F99, 100..199 for W00..W99, -1 for anything else.
+    static int Index(std::string_view code) {
+        if (code.size() != 3 || (code[0] != 'F' && code[0] != 'W') || code[1] < '0' || code[1] > '9' || code[2] < '0' ||
+            code[2] > '9')
+            return -1;
+        return (code[0] == 'W' ? 100 : 0) + (code[1] - '0') * 10 + (code[2] - '0');
+    }
+
+private:
+    std::array<std::uint64_t, 200> m_counts{};
+};
+
+/// What a writer learns when a file is done: the run with its totals, its outcome, and the
+/// counts of every finding (also of those that were not printed).
+struct FileResult {
+    const CheckRun& run;
+    const RunOutcome& outcome;
+    const CodeCounts& counts;
+};
+
+class FindingWriter {
+public:
+    virtual ~FindingWriter() = default;
+    /// A file begins; `path` as the user gave it.
+    virtual void BeginFile(std::string_view path) = 0;
+    /// One finding of the current file, in the order of the run.
+    virtual void Add(const Finding& finding) = 0;
+    /// The current file is done (checked, or not read: see result.outcome).
+    virtual void EndFile(const FileResult& result) = 0;
+    /// After the last file: closes the document and hands everything to the output.
+    virtual void Finish() = 0;
+    /// True once a write has failed: the caller stops the run.
+    virtual bool Failed() const = 0;
+    /// Why, in German, for stderr (empty while nothing failed).
+    virtual std::string Failure() const = 0;
+};
+
+/// What the formats that write nothing but the stream share: the end of the document is a
+/// flush, and a failure is a failed write.
+class StreamWriter : public FindingWriter {
+public:
+    explicit StreamWriter(OutStream& out) : m_out(out) {}
+    void BeginFile(std::string_view) override {}
+    void EndFile(const FileResult&) override {}
+    void Finish() override;
+    bool Failed() const override;
+    std::string Failure() const override;
+
+protected:
+    OutStream& m_out;
+};
+
+enum class Format { Text, Json, Sarif, Gcc, Csv };
+
+/// "text", "json", "sarif", "gcc", "csv"; nothing for any other word.
+std::optional<Format> ParseFormat(std::string_view word);
+/// The names of all formats, for the help and the message about an unknown one.
+inline constexpr std::string_view kFormatNames = "text, json, sarif, gcc, csv";
+
+/// Version of the JSON document's layout; a reader refuses documents of another version.
+inline constexpr int kJsonFormatVersion = 1;
+
+/// The writer of `format` on `out`; `toolVersion` is rkcheck's version (SARIF names it).
+std::unique_ptr<FindingWriter> MakeWriter(Format format, OutStream& out, std::string_view toolVersion);
+
+std::unique_ptr<FindingWriter> MakeTextWriter(OutStream& out);
+std::unique_ptr<FindingWriter> MakeJsonWriter(OutStream& out);
+std::unique_ptr<FindingWriter> MakeSarifWriter(OutStream& out, std::string_view toolVersion);
+std::unique_ptr<FindingWriter> MakeGccWriter(OutStream& out);
+std::unique_ptr<FindingWriter> MakeCsvWriter(OutStream& out);
+
+/// The message of a failed write to the output.
+inline constexpr std::string_view kOutputFailed = "Fehler beim Schreiben der Ausgabe";
+
+}  // namespace rk::cli

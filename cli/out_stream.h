@@ -1,0 +1,81 @@
+#pragma once
+// Where rkcheck's output goes: a buffered writer over a file descriptor that remembers its first
+// failure, and a temporary file for what a format must hold back until the end of a file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rk::cli {
+
+/// Writes through a large buffer to a file descriptor. After the first failed write every
+/// further byte is dropped, so that memory stays bounded and the caller can stop at once.
+class OutStream {
+public:
+    explicit OutStream(int fd, std::size_t capacity = kDefaultCapacity);
+    ~OutStream();
+    OutStream(const OutStream&) = delete;
+    OutStream& operator=(const OutStream&) = delete;
+
+    /// Writers append to the buffer directly and call Commit() after each piece.
+    std::string& Buffer() { return m_buffer; }
+    void Commit() {
+        if (m_buffer.size() >= m_capacity) Flush();
+    }
+    void Write(std::string_view text) {
+        m_buffer.append(text);
+        Commit();
+    }
+    /// Hands everything buffered to the descriptor. False once any write has failed.
+    bool Flush();
+    /// Appends the first `size` bytes of the file `fd`; false when they could not be read.
+    bool CopyFrom(int fd, std::uint64_t size);
+    bool Failed() const { return m_failed; }
+
+    static constexpr std::size_t kDefaultCapacity = 1 << 20;
+
+private:
+    int m_fd;
+    std::size_t m_capacity;
+    std::string m_buffer;
+    bool m_failed = false;
+};
+
+/// A file without a name in $TMPDIR (or /tmp) that takes what a format writes twice or late,
+/// so that it needs no memory for it. Removed by the system when closed, also after a crash.
+class SpillFile {
+public:
+    SpillFile() = default;
+    ~SpillFile();
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+
+    /// Creates the file; on failure Failure() says why.
+    bool Open();
+    std::string& Buffer() { return m_buffer; }
+    void Commit() {
+        if (m_buffer.size() >= OutStream::kDefaultCapacity) Flush();
+    }
+    /// Appends everything written so far to `out`.
+    void CopyTo(OutStream& out);
+    /// Empties the file for the next use.
+    void Reset();
+    std::uint64_t Size() const { return m_size + m_buffer.size(); }
+
+    bool Failed() const { return !m_failure.empty(); }
+    /// The German message for stderr when the file could not be made, written or read back.
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    void Flush();
+    void Fail(std::string_view what, int err);
+
+    int m_fd = -1;
+    std::uint64_t m_size = 0;  // bytes in the file
+    std::string m_dir;
+    std::string m_buffer;
+    std::string m_failure;
+};
+
+}  // namespace rk::cli

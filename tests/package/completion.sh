@@ -37,7 +37,8 @@ rkcheck --fo|--format
 rkcheck --ma|--max-per-code
 rkcheck --format |csv gcc json sarif text
 rkcheck --format s|sarif
-rkcheck --only |errors
+rkcheck --only |errors warnings
+rkcheck --only w|warnings
 rkcheck --hv |
 rkcheck --reports |berichte
 rkcheck --hv 123456 --quarter 201103 |abrechnung.txt berichte

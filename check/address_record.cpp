@@ -41,8 +41,8 @@ bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdress
         ok = false;
     }
     if (Equals(strVT, "93") && Equals(kennzeichen, "3")) {
-        const int jahr = Atoi(Mid(plz, 0, 2));
-        const int monat = Atoi(Mid(plz, 2, 2));
+        const int jahr = Atoi(Mid(plz, part::kJahrJJMM));
+        const int monat = Atoi(Mid(plz, part::kMonatJJMM));
         if (jahr < 1 || jahr > 99 || monat < 1 || monat > 12) emit(msg::W55, Raw(plz));
         if (strasse.empty()) emit(msg::W56);
         if (dienstgeber.empty()) emit(msg::W58);

@@ -3,6 +3,7 @@
 // block line of a voucher obeys.
 
 #include "check/check_run.h"
+#include "check/code_list.h"
 #include "check/fields.h"
 #include "check/text.h"
 
@@ -14,26 +15,10 @@ namespace {
 const BlockDateTexts kDiagnoseTexte{&msg::F34Diagnose, &msg::F32Diagnose, &msg::F33Diagnose};
 const BlockDateTexts kBegruendungTexte{&msg::F34Begruendung, &msg::F32Begruendung, &msg::F33Begruendung};
 
-// Index of the month list of a voucher quarter "01" to "04", or 0 for any other text.
-std::size_t MonthList(std::string_view quartal) {
-    if (quartal.size() != 2 || quartal[0] != '0' || quartal[1] < '1' || quartal[1] > '4') return 0;
-    return 4 + static_cast<std::size_t>(quartal[1] - '0');
-}
-
-constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
-
-// Is the month m0 m1 one of the months of the voucher's quarter (the same test as the month rule)?
-bool MonthInScheinQuartal(const std::array<std::string, kCodeLists>& codes, std::string_view quartal, char m0,
-                          char m1) {
-    const std::size_t list = MonthList(quartal);
-    if (list == 0) return false;
-    // Every entry is compared, without leaving early: which of the three months a date has is
-    // not predictable, and a mispredicted branch costs more than the compares.
-    const std::string_view months = codes[list];
-    const unsigned key = Key2(m0, m1);
-    bool found = false;
-    for (std::size_t i = 0; i + 2 <= months.size(); i += 2) found |= Key2(months[i], months[i + 1]) == key;
-    return found;
+// Is the month m0 m1 one of the months of the voucher's quarter, "01" to "04" (any other text
+// has none)?
+bool MonthInScheinQuartal(std::string_view quartal, char m0, char m1) {
+    return quartal.size() == 2 && quartal[0] == '0' && MonthInQuarter(quartal[1], m0, m1);
 }
 
 }  // namespace
@@ -65,7 +50,7 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
         const std::uint32_t key = std::rotl(BigEndian4(d), 16);  // TTMM -> MMTT
         const int tag = TwoDigits(d);
         if (key >= BigEndian4(letztes) && tag >= 1 && tag <= 31 &&
-            MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, d[2], d[3])) {
+            MonthInScheinQuartal(m_strScheinQuartal, d[2], d[3])) {
             // Stored as one word: the next line reads it back as one.
             StoreBigEndian4(letztes, key);
             return true;
@@ -77,8 +62,8 @@ bool CheckRun::CheckBlockDate(std::string_view datum, const BlockDateTexts& text
 bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts) {
     bool ok = true;
     const std::size_t base = BaseOf(datum, *texts.tag->field);  // the slot the date was cut from
-    const std::string_view tag = Left(datum, 2);
-    const std::string_view monat = Mid(datum, 2, 2);
+    const std::string_view tag = Mid(datum, field::part::kTag);
+    const std::string_view monat = Mid(datum, field::part::kMonat);
 
     // Sort order: month before day (MMTT), compared as bytes with the previous dated line of
     // the voucher. The key replaces the previous one also when it is out of order, so that one
@@ -97,7 +82,7 @@ bool CheckRun::CheckBlockDateRules(std::string_view datum, const BlockDateTexts&
     // Month: one of the three two-digit months of the voucher's quarter; a voucher without a
     // quarter has no valid month. Only the diagnosis text shows the quarter; the other texts
     // leave the second value unused.
-    if (monat.size() != 2 || !MonthInScheinQuartal(m_strCodes, m_strScheinQuartal, monat[0], monat[1])) {
+    if (monat.size() != 2 || !MonthInScheinQuartal(m_strScheinQuartal, monat[0], monat[1])) {
         EmitBlockAt(*texts.monat, base, datum, m_strScheinQuartal);
         ok = false;
     }

@@ -6,7 +6,6 @@
 // converts from CP850 when it takes them (m_strZuname, m_strVorname, m_strDiskArztname,
 // m_strDiskOrt): those are UTF-8. The inputs of a run are UTF-8.
 
-#include "check/code_list.h"
 #include "check/finding.h"
 #include "check/format.h"
 #include "check/message_log.h"
@@ -40,9 +39,6 @@ struct BlockDateTexts {
     const MessageDef* monat;         // F32
     const MessageDef* tag;           // F33
 };
-
-/// Number of valid-code lists.
-inline constexpr int kCodeLists = 9;
 
 /// A finding kept beside its text, its views as places in that text: the pending W18 waits in
 /// this form until the driver writes it.
@@ -123,12 +119,10 @@ public:
     int m_nLeistungen = 0;
     std::string m_strLetztesDatum;
     std::string m_strScheinQuartal;
-    std::array<std::string, kCodeLists> m_strCodes;
     RecordPlace m_place;  // of the record in m_strZeile; at the end of a run the file's last line
 
     /// The message log of the run; without one, messages are dropped.
     void SetMessageLog(MessageLog* log) { m_pList = log; }
-    MessageLog* GetMessageLog() const { return m_pList; }
     void SetHost(CheckHost* host) { m_pHost = host; }
 
     /// Checks the billing file m_strDatei from start to end. TRUE when no error was found.
@@ -160,15 +154,47 @@ public:
     /// Social-security number: mode 0 tests the digits only, mode 1 also length and check digit.
     static bool CheckSvNumber(std::string_view number, int mode);
 
-    /// The lists of valid codes as look-up tables; index as m_strCodes.
-    static const CodeList& Codes(int list);
-    /// Insurance categories 60 to 99, for which carrier "19" has no check-digit test.
-    static const CodeList& Kategorien60bis99();
-
     /// Resets every member that a run starts afresh (everything but the inputs).
     void ResetRunState();
 
-protected:
+private:
+    // ---- Steps of RunCheck
+    struct DriverState;
+    /// Takes the failure into the outcome: the file could not be opened or read. Returns false.
+    bool NotRead(ReadFailure failure, std::string_view what);
+    /// The envelope: cuts its prefix from `raw` and takes the rest into m_strZeile and m_place.
+    /// False for a line that holds no record.
+    bool TakeRecord(std::string_view raw, std::uint64_t lineNumber, std::uint64_t lineOffset);
+    void CheckRecordNumber(DriverState& s);
+    /// Counts the record by its type and hands it to its check; false when that found an error.
+    bool DispatchRecord(DriverState& s);
+    void CheckRecordKey();
+    /// The closing rules of an insured person, at the next record 01 and at the end of the file:
+    /// with the records 02, and 06 with address mark "3", that came since its record 01.
+    void CloseInsuredPerson(int dependants, int eeaAddresses);
+    void CheckEndOfFile(DriverState s);
+
+    // ---- Steps of CheckInsuredRecord, in the order of its rules
+    struct InsuredFields;
+    InsuredFields TakeInsuredFields(std::string& strVT);
+    void CloseVoucher(const InsuredFields& f);
+    bool CheckCarrier(const InsuredFields& f);
+    bool CheckVoucherNumber(const InsuredFields& f);
+    void CheckVoucherTypeAndNames(const InsuredFields& f);
+    bool CheckInsuredSvNumber(const InsuredFields& f, bool okSoFar);
+    bool CheckSex(const InsuredFields& f);
+    bool CheckCategory(const InsuredFields& f);
+    bool CheckTreatmentYear(const InsuredFields& f);
+    bool CheckTreatmentMonth(const InsuredFields& f);
+    bool CheckTreatmentDay(const InsuredFields& f);
+    void TakeScheinQuartal(const InsuredFields& f);
+    void CheckReferringDoctor(const InsuredFields& f);
+    /// A message about the record 01 being checked: its own voucher number `schein`, the names and
+    /// SV number just taken, then `own`.
+    template <typename... Own>
+    [[gnu::noinline, gnu::cold]] void EmitInsured(std::string_view schein, const MessageDef& def, Own... own);
+
+    // ---- Making findings
     /// Fills `def` with `args`, hands the finding to the log and, for a warning, sets
     /// m_bWarnungen. `base`: where the part of the record begins that the field's offset counts
     /// from (a block slot; the shifted layout of a summary record), 0 for the record itself.
@@ -197,21 +223,15 @@ protected:
     /// field lies beyond the end of the record) gives a base that puts the field there too.
     std::size_t BaseOf(std::string_view cut, const FieldDef& f) const;
 
-private:
     MessageLog* m_pList = nullptr;
     CheckHost* m_pHost = nullptr;
+    // The driver's values of the current record and insured person
+    std::string m_vt;                           // carrier code of the current insured person
+    std::string m_adressKz;                     // address mark of the last record 06
+    std::string m_satzschluessel;               // the first 15 characters of the doctor record
     std::string m_msgBuf;                       // reused for every message
     ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
     std::string m_strFailure;                   // and the message that says so
 };
-
-/// Texts of the nine valid-code lists, as every run assigns them.
-extern const std::array<std::string_view, kCodeLists> kCodeListTexts;
-/// The same lists as look-up tables, and the categories 60 to 99 (constants, built at compile time).
-extern const std::array<CodeList, kCodeLists> kCodeListTables;
-extern const CodeList kKategorien60bis99;
-
-inline const CodeList& CheckRun::Codes(int list) { return kCodeListTables[static_cast<std::size_t>(list)]; }
-inline const CodeList& CheckRun::Kategorien60bis99() { return kKategorien60bis99; }
 
 }  // namespace rk

@@ -3,6 +3,7 @@
 
 #include "check/check_run.h"
 #include "check/fields.h"
+#include "check/inputs.h"
 #include "check/text.h"
 
 namespace rk {
@@ -36,7 +37,7 @@ bool CheckRun::CheckDoctorRecord() {
     }
     {
         const auto jahr = Mid(line, kAbrechnungsjahr), quartal = Mid(line, kAbrechnungsquartal);
-        const auto eingabeJahr = Mid(m_strQuartal, 2, 2), eingabeQuartal = Mid(m_strQuartal, 4, 2);
+        const auto eingabeJahr = EingabeJahr(m_strQuartal), eingabeQuartal = EingabeQuartal(m_strQuartal);
         if (jahr != eingabeJahr || quartal != eingabeQuartal) {
             Emit(msg::F06, {m_nZeile, Raw(jahr), Raw(quartal), U8(eingabeJahr), U8(eingabeQuartal)});
             ok = false;

@@ -23,6 +23,23 @@ constexpr std::string_view Mid(std::string_view record, const FieldDef& f) {
     return record.substr(f.offset, f.length);
 }
 
+/// A part of a field's value that a rule reads on its own (the month of a date): its 0-based
+/// offset in the field and its length.
+struct FieldPart {
+    unsigned offset = 0;
+    unsigned length = 0;
+};
+
+/// The part `p` of field `f` as a field of the record: where a rule reads the part straight from
+/// the record.
+constexpr FieldDef PartOf(const FieldDef& f, FieldPart p) { return {f.satzart, f.name, f.offset + p.offset, p.length}; }
+
+/// The part `p` of the field value `value`, cut short at its end.
+constexpr std::string_view Mid(std::string_view value, FieldPart p) {
+    if (p.offset >= value.size()) return {};
+    return value.substr(p.offset, p.length);
+}
+
 namespace field {
 
 // ---- Every record: the framing the driver reads
@@ -104,6 +121,22 @@ inline constexpr FieldDef kDiskettenNummerNeu{"99", "Disketten-Nummer", 42, 2};
 /// as "neu" only when its diskette number there reads "01", so a wrong one is always found where
 /// "alt" has it.
 inline constexpr FieldDef kHinterAlt{"99", "Stellen 41 bis 44", 40, 4};
+
+// ---- Parts of field values
+namespace part {
+// A date TTMM of a block line
+inline constexpr FieldPart kTag{0, 2};
+inline constexpr FieldPart kMonat{2, 2};
+// The date JJMM that an EEA address (mark 3) carries in place of the postcode
+inline constexpr FieldPart kJahrJJMM{0, 2};
+inline constexpr FieldPart kMonatJJMM{2, 2};
+// The position number of a service line: "000" and the four-digit fee position
+inline constexpr FieldPart kPositionVorsatz{0, 3};
+inline constexpr FieldPart kGebuehrenposition{3, 4};
+// The count of a service line: "00" and the two-digit count
+inline constexpr FieldPart kAnzahlVorsatz{0, 2};
+inline constexpr FieldPart kAnzahlWert{2, 2};
+}  // namespace part
 
 }  // namespace field
 }  // namespace rk

@@ -43,8 +43,6 @@ struct Finding {
 
     Severity severity() const { return def && def->IsWarning() ? Severity::Warning : Severity::Error; }
     std::string_view code() const { return def ? def->code : std::string_view{}; }
-    /// What the message is about when it has no field: the whole record, voucher or file.
-    Whole whole() const { return def ? def->whole : Whole::None; }
 };
 
 /// The result of a run, the same for every front end.

@@ -14,7 +14,7 @@ std::string_view CheckHvNrInput(std::string_view hvnr) {
 std::string_view CheckQuartalInput(std::string_view quartal) {
     if (Utf8Length(quartal) != 6) return "Bitte zuerst Quartal in der Form JJJJQQ angeben!";
     if (!IsNumeric(quartal)) return "Quartal muss numerisch sein!";
-    const std::string_view qq = quartal.substr(4, 2);
+    const std::string_view qq = EingabeQuartal(quartal);
     if (qq != "01" && qq != "02" && qq != "03" && qq != "04") return "Quartal muss mit 01, 02, 03 oder 04 enden!";
     return {};
 }

@@ -2,10 +2,13 @@
 // the case by insurance carrier and checks every field of the record.
 
 #include "check/check_run.h"
+#include "check/code_list.h"
 #include "check/fields.h"
+#include "check/inputs.h"
 #include "check/text.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -15,8 +18,6 @@ namespace {
 // Carrier codes counted as other funds before any other grouping applies.
 constexpr std::string_view kFremdkassen[] = {"1A", "2A", "4A", "4B", "4C", "4D", "4E", "4F", "5A", "5B",
                                              "6A", "7A", "7B", "7C", "8A", "8B", "8C", "8D", "9A", "05"};
-
-constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
 
 // One bit per two-byte code, built by the compiler: this is asked for every record 01.
 constexpr std::array<std::uint64_t, 65536 / 64> kFremdkassenTabelle = [] {
@@ -58,182 +59,234 @@ void CountCase(CheckRun& run, std::string_view vt) {
         ++run.m_nFaelleEisenbahn;
 }
 
-// Two-digit month lists of the quarters, "010203" ...: is `month` one of its three entries?
-bool MonthInList(std::string_view list, std::string_view month) {
-    if (month.size() != 2) return false;
-    // Every entry is compared, without leaving early: the month's place in the list is not
-    // predictable, and a mispredicted branch costs more than the compares.
-    const unsigned key = Key2(month[0], month[1]);
-    bool found = false;
-    for (std::size_t i = 0; i + 2 <= list.size(); i += 2) found |= Key2(list[i], list[i + 1]) == key;
-    return found;
+// The key JJMM of a year and a month of two digits each (shorter when the record is), in `buf`.
+std::string_view JahrMonat(char (&buf)[4], std::string_view jahr, std::string_view monat) {
+    std::size_t length = 0;
+    for (char c : Left(jahr, 2)) buf[length++] = c;
+    for (char c : Left(monat, 2)) buf[length++] = c;
+    return {buf, length};
 }
 
 }  // namespace
 
-bool CheckRun::CheckInsuredRecord(std::string& strVT) {
+/// The fields of the record 01 being checked, and what the checks derive from them and from the
+/// billing quarter entered for the run.
+struct CheckRun::InsuredFields {
+    std::string_view vt;  // the driver's carrier code, just taken
+    std::string_view schein;
+    std::string_view scheinart;
+    std::string_view geschlecht;
+    std::string_view kategorie;
+    std::string_view hvZuweiser;
+    std::string_view svnr;
+    std::string_view tag, monat, jahr;  // treatment start
+    std::string_view eingabeJahr;       // JJ of the billing quarter
+    std::string_view eingabeQuartal;    // "2Q", the run form of the quarter
+    char q = '0';                       // its quarter digit, '0' when there is none
+    bool imQuartal = false;             // the treatment month lies in the billing quarter
+};
+
+inline CheckRun::InsuredFields CheckRun::TakeInsuredFields(std::string& strVT) {
     using namespace field;
     const std::string_view line = m_strZeile;
-
-    // 1. The fields; the identity of the insured person goes into the run state at once.
+    InsuredFields f;
     AssignText(strVT, Mid(line, kVersicherungstraeger));
-    const std::string_view vt = strVT;
-    const std::string_view schein = Mid(line, kScheinNummer);
-    const std::string_view scheinart = Mid(line, kScheinart);
-    const std::string_view geschlecht = TrimRight(Mid(line, kGeschlechtVersicherter));
-    const std::string_view kategorie = Mid(line, kVersicherungskategorie);
-    const std::string_view hvZuweiser = Mid(line, kHvNrZuweiser);
+    f.vt = strVT;
+    f.schein = Mid(line, kScheinNummer);
+    f.scheinart = Mid(line, kScheinart);
+    f.geschlecht = TrimRight(Mid(line, kGeschlechtVersicherter));
+    f.kategorie = Mid(line, kVersicherungskategorie);
+    f.hvZuweiser = Mid(line, kHvNrZuweiser);
+    // The identity of the insured person goes into the run state at once.
     AssignCp850AsUtf8(m_strZuname, TrimRight(Mid(line, kFamiliennameVersicherter)));
     AssignCp850AsUtf8(m_strVorname, TrimRight(Mid(line, kVornameVersicherter)));
-    // Tested here: reading the copy back at once stalls.
-    const std::string_view svnr = TrimRight(Mid(line, kSvNrVersicherter));
-    AssignText(m_strSvNr, svnr);
+    // Tested from the line: reading the copy back at once stalls.
+    f.svnr = TrimRight(Mid(line, kSvNrVersicherter));
+    AssignText(m_strSvNr, f.svnr);
 
+    f.tag = Mid(line, kBehandlungsbeginnTag);
+    f.monat = Mid(line, kBehandlungsbeginnMonat);
+    f.jahr = Mid(line, kBehandlungsbeginnJahr);
+    f.eingabeJahr = EingabeJahr(m_strQuartal);
+    f.eingabeQuartal = EingabeQuartal(m_strQuartal);
+    f.q = f.eingabeQuartal.size() == 2 ? f.eingabeQuartal[1] : '0';
+    // Decided on the digit itself rather than on "0Q": reading back two bytes just written costs
+    // a store-forwarding stall on every record.
+    f.imQuartal = f.eingabeQuartal.size() == 2 && f.monat.size() == 2 && MonthInQuarter(f.q, f.monat[0], f.monat[1]);
+    return f;
+}
+
+template <typename... Own>
+void CheckRun::EmitInsured(std::string_view schein, const MessageDef& def, Own... own) {
     // The messages about this record name its own voucher, not yet m_strSchein.
-    auto emit = [&](const MessageDef& def, auto... own) __attribute__((noinline, cold)) {
-        Emit(def, {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), own...});
-    };
-    bool ok = true;
+    Emit(def, {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), own...});
+}
 
-    // 2. Close the previous voucher. The flags start so that the first record 01 draws nothing.
-    if (m_bOhneSatzart03) Emit(msg::W11, {m_nZeile, Raw(schein), Raw(m_strSchein)});
-    m_bOhneSatzart03 = true;
-    if (!m_bHatLeistungen) Emit(msg::W14, {m_nZeile, Raw(schein), Raw(m_strSchein)});
-    if (!m_bHatDiagnosen) Emit(msg::W12, {m_nZeile, Raw(schein), Raw(m_strSchein)});
-    m_bHatLeistungen = m_bHatDiagnosen = false;
-
-    // 3. Carrier code
-    if (vt.empty()) {
-        emit(msg::F13, Raw(vt));
-        ok = false;
-    } else if (!Codes(0).Contains(vt)) {
-        emit(msg::W13, Raw(vt));
-    }
-
-    // 4. Case counters, whatever the carrier check found
-    CountCase(*this, vt);
-
-    // 5., 6. Voucher number: digits, and ascending as text
-    if (!IsNumeric(schein)) {
-        emit(msg::F19Numerisch, Raw(schein));
-        ok = false;
-    }
-    if (CompareText(schein, m_strSchein) <= 0) {
-        emit(msg::F19Folge, Raw(schein), Raw(m_strSchein));
-        ok = false;
-    }
-
-    // 7. The dated block lines of the voucher start their sort order afresh.
+bool CheckRun::CheckInsuredRecord(std::string& strVT) {
+    const InsuredFields f = TakeInsuredFields(strVT);
+    CloseVoucher(f);
+    bool ok = CheckCarrier(f);
+    CountCase(*this, f.vt);  // whatever the carrier check found
+    if (!CheckVoucherNumber(f)) ok = false;
+    // The dated block lines of the voucher start their sort order afresh.
     AssignText(m_strLetztesDatum, "0000");
+    CheckVoucherTypeAndNames(f);
+    if (!CheckInsuredSvNumber(f, ok)) ok = false;
+    if (!CheckSex(f)) ok = false;
+    if (!CheckCategory(f)) ok = false;
+    if (!CheckTreatmentYear(f)) ok = false;
+    if (!CheckTreatmentMonth(f)) ok = false;
+    if (!CheckTreatmentDay(f)) ok = false;
+    TakeScheinQuartal(f);
+    CheckReferringDoctor(f);
+    // From here on the following records belong to this voucher.
+    AssignText(m_strSchein, f.schein);
+    return ok;
+}
 
-    // 8. - 10. Voucher type, names
-    if (!Codes(1).Contains(scheinart)) emit(msg::W15, Raw(scheinart));
-    if (m_strZuname.empty()) emit(msg::W20);
-    if (m_strVorname.empty()) emit(msg::W21);
+// The previous voucher, with the flags its records left. They start so that the first record 01
+// draws nothing.
+inline void CheckRun::CloseVoucher(const InsuredFields& f) {
+    if (m_bOhneSatzart03) Emit(msg::W11, {m_nZeile, Raw(f.schein), Raw(m_strSchein)});
+    m_bOhneSatzart03 = true;
+    if (!m_bHatLeistungen) Emit(msg::W14, {m_nZeile, Raw(f.schein), Raw(m_strSchein)});
+    if (!m_bHatDiagnosen) Emit(msg::W12, {m_nZeile, Raw(f.schein), Raw(m_strSchein)});
+    m_bHatLeistungen = m_bHatDiagnosen = false;
+}
 
-    // 11. SV number, digits
-    if (!CheckSvNumber(svnr, 0)) {
-        emit(msg::F18, Raw(m_strSvNr));
+inline bool CheckRun::CheckCarrier(const InsuredFields& f) {
+    if (f.vt.empty()) {
+        EmitInsured(f.schein, msg::F13, Raw(f.vt));
+        return false;
+    }
+    if (!codes::kVersicherungstraeger.Contains(f.vt)) EmitInsured(f.schein, msg::W13, Raw(f.vt));
+    return true;
+}
+
+// Digits, and ascending as text; a number can fail both.
+inline bool CheckRun::CheckVoucherNumber(const InsuredFields& f) {
+    bool ok = true;
+    if (!IsNumeric(f.schein)) {
+        EmitInsured(f.schein, msg::F19Numerisch, Raw(f.schein));
         ok = false;
     }
+    if (CompareText(f.schein, m_strSchein) <= 0) {
+        EmitInsured(f.schein, msg::F19Folge, Raw(f.schein), Raw(m_strSchein));
+        ok = false;
+    }
+    return ok;
+}
 
-    // 12. SV number, check digit. The warning is only prepared here: the driver writes it when the
-    // voucher ends without a dependant record.
-    if (ok && !Equals(vt, "93") && !Equals(vt, "94") &&
-        !(Equals(vt, "19") && Kategorien60bis99().Contains(kategorie)) && !CheckSvNumber(svnr, 1)) {
+inline void CheckRun::CheckVoucherTypeAndNames(const InsuredFields& f) {
+    if (!codes::kScheinarten.Contains(f.scheinart)) EmitInsured(f.schein, msg::W15, Raw(f.scheinart));
+    if (m_strZuname.empty()) EmitInsured(f.schein, msg::W20);
+    if (m_strVorname.empty()) EmitInsured(f.schein, msg::W21);
+}
+
+// The digits, and the check digit when the record has no error so far. The check-digit warning
+// is only prepared here: the driver writes it when the voucher ends without a dependant record.
+inline bool CheckRun::CheckInsuredSvNumber(const InsuredFields& f, bool okSoFar) {
+    if (!CheckSvNumber(f.svnr, 0)) {
+        EmitInsured(f.schein, msg::F18, Raw(m_strSvNr));
+        return false;
+    }
+    if (okSoFar && !Equals(f.vt, "93") && !Equals(f.vt, "94") &&
+        !(Equals(f.vt, "19") && codes::kKategorien60bis99.Contains(f.kategorie)) && !CheckSvNumber(f.svnr, 1)) {
         [&]() __attribute__((noinline, cold)) {
             Prepare(m_pending, m_strPendingMsg, msg::W18,
-                    {m_nZeile, Raw(schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
+                    {m_nZeile, Raw(f.schein), U8(m_strZuname), U8(m_strVorname), Raw(m_strSvNr), Raw(m_strSvNr)});
         }
         ();
     }
+    return true;
+}
 
-    // 13. Sex
-    const bool geschlechtNumerisch = IsNumeric(geschlecht);
-    if (!Equals(geschlecht, "1") && !Equals(geschlecht, "2") && geschlechtNumerisch) emit(msg::W16, Raw(geschlecht));
-    if (!geschlechtNumerisch) {
-        emit(msg::F48, Raw(geschlecht));
-        ok = false;
+inline bool CheckRun::CheckSex(const InsuredFields& f) {
+    const bool numerisch = IsNumeric(f.geschlecht);
+    if (!Equals(f.geschlecht, "1") && !Equals(f.geschlecht, "2") && numerisch)
+        EmitInsured(f.schein, msg::W16, Raw(f.geschlecht));
+    if (!numerisch) {
+        EmitInsured(f.schein, msg::F48, Raw(f.geschlecht));
+        return false;
     }
+    return true;
+}
 
-    // 14. Insurance category; carriers 92 and 93 have their own list.
-    const bool kategorieNumerisch = IsNumeric(kategorie);
-    if (Equals(vt, "92") || Equals(vt, "93")) {
-        if (!Codes(4).Contains(kategorie) && kategorieNumerisch) emit(msg::W17Vt, Raw(vt), Raw(kategorie));
+// Carriers 92 and 93 have a list of their own.
+inline bool CheckRun::CheckCategory(const InsuredFields& f) {
+    const bool numerisch = IsNumeric(f.kategorie);
+    if (Equals(f.vt, "92") || Equals(f.vt, "93")) {
+        if (!codes::kKategorienVt92Vt93.Contains(f.kategorie) && numerisch)
+            EmitInsured(f.schein, msg::W17Vt, Raw(f.vt), Raw(f.kategorie));
     } else {
-        if (!Codes(3).Contains(kategorie) && kategorieNumerisch) emit(msg::W17, Raw(kategorie));
+        if (!codes::kKategorien.Contains(f.kategorie) && numerisch) EmitInsured(f.schein, msg::W17, Raw(f.kategorie));
     }
-    if (!kategorieNumerisch) {
-        emit(msg::F49, Raw(kategorie));
+    if (!numerisch) {
+        EmitInsured(f.schein, msg::F49, Raw(f.kategorie));
+        return false;
+    }
+    return true;
+}
+
+// Carrier 19 only in the billing year, the others not later.
+inline bool CheckRun::CheckTreatmentYear(const InsuredFields& f) {
+    if (Equals(f.vt, "19") ? !SameText(f.jahr, f.eingabeJahr) : CompareText(f.jahr, f.eingabeJahr) > 0) {
+        EmitInsured(f.schein, msg::F26, Raw(f.jahr));
+        return false;
+    }
+    return true;
+}
+
+// In the billing quarter, or (not for carrier 19) before its end: the treatment key JJMM against
+// the last month of the billing quarter, both as texts.
+inline bool CheckRun::CheckTreatmentMonth(const InsuredFields& f) {
+    if (f.imQuartal) return true;
+    char behandlungBuf[4];
+    const std::string_view behandlung = JahrMonat(behandlungBuf, f.jahr, f.monat);
+    const int endMonat = (f.q >= '0' && f.q <= '9' ? f.q - '0' : 0) * 3;  // 0 to 27: two digits
+    const char endMonatText[2] = {static_cast<char>('0' + endMonat / 10), static_cast<char>('0' + endMonat % 10)};
+    char endeBuf[4];
+    const std::string_view quartalsEnde = JahrMonat(endeBuf, f.eingabeJahr, std::string_view(endMonatText, 2));
+
+    if (Equals(f.vt, "19") || CompareText(behandlung, quartalsEnde) >= 0) {
+        EmitInsured(f.schein, msg::F32Beginn, Raw(behandlung));
+        return false;
+    }
+    return true;
+}
+
+// A day that fails both tests draws two lines.
+inline bool CheckRun::CheckTreatmentDay(const InsuredFields& f) {
+    bool ok = true;
+    if (CompareText(f.tag, "01") < 0 || CompareText(f.tag, "31") > 0) {
+        EmitInsured(f.schein, msg::F33Beginn, Raw(f.tag));
         ok = false;
     }
-
-    // 15. Treatment start, year: carrier 19 only in the billing year, the others not later.
-    const std::string_view eingabeJahr = Mid(m_strQuartal, 2, 2);
-    const std::string_view jahr = Mid(line, kBehandlungsbeginnJahr);
-    if (Equals(vt, "19") ? !SameText(jahr, eingabeJahr) : CompareText(jahr, eingabeJahr) > 0) {
-        emit(msg::F26, Raw(jahr));
+    if (!IsNumeric(f.tag)) {
+        EmitInsured(f.schein, msg::F33Beginn, Raw(f.tag));
         ok = false;
     }
-
-    // 16. Treatment start, month. The run form of the quarter is JJJJ2Q; its quarter number is 0Q.
-    const std::string_view monat = Mid(line, kBehandlungsbeginnMonat);
-    const std::string_view eingabeQuartal = Mid(m_strQuartal, 4, 2);
-    const char q = eingabeQuartal.size() == 2 ? eingabeQuartal[1] : '0';
-    const char quartalBuf[2] = {'0', q};
-    const std::string_view quartal(quartalBuf, eingabeQuartal.size());  // "0Q"
-    // The months of quarter Q are list 4 + Q. Decided on the digit itself rather than on "0Q":
-    // reading back the two bytes just written costs a store-forwarding stall on every record.
-    const bool imQuartal = eingabeQuartal.size() == 2 && q >= '1' && q <= '4' &&
-                           MonthInList(m_strCodes[static_cast<std::size_t>(5 + (q - '1'))], monat);
-    if (!imQuartal) {
-        // Treatment key JJMM against the last month of the billing quarter, both as texts.
-        char behandlungBuf[4];
-        std::size_t behandlungLen = 0;
-        for (char c : jahr) behandlungBuf[behandlungLen++] = c;
-        for (char c : monat) behandlungBuf[behandlungLen++] = c;
-        const std::string_view behandlung(behandlungBuf, behandlungLen);
-
-        char endeBuf[16];
-        std::size_t endeLen = 0;
-        for (char c : eingabeJahr) endeBuf[endeLen++] = c;
-        const int endMonat = (q >= '0' && q <= '9' ? q - '0' : 0) * 3;  // 0 to 27: two digits
-        endeBuf[endeLen++] = static_cast<char>('0' + endMonat / 10);
-        endeBuf[endeLen++] = static_cast<char>('0' + endMonat % 10);
-        const std::string_view quartalsEnde(endeBuf, endeLen);
-
-        if (Equals(vt, "19") || CompareText(behandlung, quartalsEnde) >= 0) {
-            emit(msg::F32Beginn, Raw(behandlung));
-            ok = false;
-        }
-    }
-
-    // 17. Treatment start, day: a day that fails both tests draws two lines.
-    const std::string_view tag = Mid(line, kBehandlungsbeginnTag);
-    if (CompareText(tag, "01") < 0 || CompareText(tag, "31") > 0) {
-        emit(msg::F33Beginn, Raw(tag));
-        ok = false;
-    }
-    if (!IsNumeric(tag)) {
-        emit(msg::F33Beginn, Raw(tag));
-        ok = false;
-    }
-
-    // 18. Quarter of the voucher, for the dates of its block lines
-    if (Equals(vt, "19") || imQuartal)
-        AssignText(m_strScheinQuartal, quartal);
-    else
-        AssignText(m_strScheinQuartal, "00");
-
-    // 19. Referring doctor
-    if (!Equals(hvZuweiser, "000000") && !Codes(2).Contains(scheinart) && Equals(scheinart, "1")) emit(msg::W22);
-    if (Equals(hvZuweiser, "000000") && Codes(2).Contains(scheinart) && Equals(scheinart, "2"))
-        emit(msg::W23, Raw(hvZuweiser), Raw(scheinart));
-    if (!IsNumeric(hvZuweiser)) emit(msg::W24, Raw(hvZuweiser));
-
-    // 20. From here on the following records belong to this voucher.
-    AssignText(m_strSchein, schein);
     return ok;
+}
+
+// The quarter of the voucher, which the dates of its block lines must lie in: the billing quarter
+// number "0Q" (as long as the quarter's run form has two characters there), or "00" for a voucher
+// whose treatment began before it (carrier 19 always has the billing quarter).
+inline void CheckRun::TakeScheinQuartal(const InsuredFields& f) {
+    if (Equals(f.vt, "19") || f.imQuartal) {
+        const char quartal[2] = {'0', f.q};
+        AssignText(m_strScheinQuartal, std::string_view(quartal, std::min<std::size_t>(f.eingabeQuartal.size(), 2)));
+    } else {
+        AssignText(m_strScheinQuartal, "00");
+    }
+}
+
+inline void CheckRun::CheckReferringDoctor(const InsuredFields& f) {
+    const bool zuweisung = codes::kScheinartenZuweisung.Contains(f.scheinart);
+    if (!Equals(f.hvZuweiser, "000000") && !zuweisung && Equals(f.scheinart, "1")) EmitInsured(f.schein, msg::W22);
+    if (Equals(f.hvZuweiser, "000000") && zuweisung && Equals(f.scheinart, "2"))
+        EmitInsured(f.schein, msg::W23, Raw(f.hvZuweiser), Raw(f.scheinart));
+    if (!IsNumeric(f.hvZuweiser)) EmitInsured(f.schein, msg::W24, Raw(f.hvZuweiser));
 }
 
 }  // namespace rk

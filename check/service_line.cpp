@@ -18,33 +18,39 @@ bool CheckRun::CheckServiceLine(std::string_view line) {
 
     // Fast path for a well-formed position and count ("000" and four digits, "00" and two digits
     // not "00"): no finding, and the tally entry from the digits. Anything else takes the rules.
-    constexpr std::size_t kPos = kPositionsnummer.offset, kAnz = kAnzahl.offset;
-    if (line.size() >= kAnz + kAnzahl.length) {
+    constexpr FieldDef kVorsatz = PartOf(kPositionsnummer, part::kPositionVorsatz);
+    constexpr FieldDef kGebuehrenposition = PartOf(kPositionsnummer, part::kGebuehrenposition);
+    constexpr FieldDef kAnzahlVorsatz = PartOf(kAnzahl, part::kAnzahlVorsatz);
+    constexpr FieldDef kAnzahlWert = PartOf(kAnzahl, part::kAnzahlWert);
+    if (line.size() >= kAnzahl.offset + kAnzahl.length) {
         const char* p = line.data();
-        if (Equals(Mid(line, kPos, 3), "000") && IsNumeric(Mid(line, kPos + 3, 4)) &&
-            Equals(Mid(line, kAnz, 2), "00") && IsNumeric(Mid(line, kAnz + 2, 2)) &&
-            !Equals(Mid(line, kAnz + 2, 2), "00")) {
+        if (Equals(Mid(line, kVorsatz), "000") && IsNumeric(Mid(line, kGebuehrenposition)) &&
+            Equals(Mid(line, kAnzahlVorsatz), "00") && IsNumeric(Mid(line, kAnzahlWert)) &&
+            !Equals(Mid(line, kAnzahlWert), "00")) {
+            const char* gebuehrenposition = p + kGebuehrenposition.offset;
             m_listPositions.AddPosition(
-                PositionEntry(TwoDigits(p + kPos + 3) * 100 + TwoDigits(p + kPos + 5), TwoDigits(p + kAnz + 2)));
+                PositionEntry(TwoDigits(gebuehrenposition) * 100 + TwoDigits(gebuehrenposition + 2),
+                              TwoDigits(p + kAnzahlWert.offset)));
             return ok;
         }
     }
 
-    // Position: "000" and a four-digit fee position; the two tests report separately.
     const std::string_view position = Mid(line, kPositionsnummer);
-    if (!Equals(Left(position, 3), "000")) {
+    const std::string_view anzahl = Mid(line, kAnzahl);
+    const std::string_view anzahlWert = Mid(anzahl, part::kAnzahlWert);
+
+    // Position: "000" and a four-digit fee position; the two tests report separately.
+    if (!Equals(Mid(position, part::kPositionVorsatz), "000")) {
         EmitBlock(msg::F27, line, position);
         ok = false;
     }
-    if (!IsNumeric(Mid(position, 3, 4))) {
+    if (!IsNumeric(Mid(position, part::kGebuehrenposition))) {
         EmitBlock(msg::F27, line, position);
         ok = false;
     }
 
     // Count: "00" and a two-digit count that is not 0.
-    const std::string_view anzahl = Mid(line, kAnzahl);
-    const std::string_view anzahlWert = Mid(anzahl, 2, 2);
-    if (!Equals(Left(anzahl, 2), "00")) {
+    if (!Equals(Mid(anzahl, part::kAnzahlVorsatz), "00")) {
         EmitBlock(msg::F28Anzahl, line, anzahl);
         ok = false;
     }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kWeights[] = {3, 7, 9, 0, 5, 8, 4, 2, 1, 6};
 constexpr std::size_t kLength = std::size(kWeights);
+constexpr std::size_t kSerialLength = 3;  // the serial digits, then the check digit
+constexpr std::size_t kCheckDigit = 3;
 
 // Weighted digit sum of the first ten characters, modulo 11.
 int Remainder(std::string_view digits) {
@@ -35,19 +37,19 @@ bool CheckRun::CheckSvNumber(std::string_view number, int mode) {
     if (remainder == 10) {
         // Second and last pass with the serial number raised by one; 999 becomes 1000, and only
         // the first ten characters of the longer text count.
-        const int serial = Atoi(number.substr(0, 3)) + 1;
+        const int serial = Atoi(number.substr(0, kSerialLength)) + 1;
         char text[kLength];
         const std::string serialText = std::to_string(serial);
         std::size_t len = 0;
-        for (std::size_t pad = serialText.size(); pad < 3; ++pad) text[len++] = '0';
+        for (std::size_t pad = serialText.size(); pad < kSerialLength; ++pad) text[len++] = '0';
         for (char c : serialText)
             if (len < kLength) text[len++] = c;
-        for (std::size_t i = 3; len < kLength; ++i) text[len++] = number[i];
+        for (std::size_t i = kSerialLength; len < kLength; ++i) text[len++] = number[i];
         remainder = Remainder(std::string_view(text, len));
         if (remainder == 10) return false;
     }
-    if (number[3] - '0' != remainder) return false;
-    if (Equals(number.substr(0, 4), "0000")) return false;
+    if (number[kCheckDigit] - '0' != remainder) return false;
+    if (Equals(number.substr(0, kCheckDigit + 1), "0000")) return false;  // serial and check digit all 0
     return true;
 }
 

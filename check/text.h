@@ -154,6 +154,10 @@ constexpr bool IsBlank(std::string_view text) {
     return true;
 }
 
+/// The two bytes `a` `b` as one number, `a` the higher: a key for tables of two-byte codes, and
+/// one compare instead of two.
+constexpr unsigned Key2(char a, char b) { return static_cast<unsigned char>(a) * 256u + static_cast<unsigned char>(b); }
+
 /// Value of the two digits at `p` (both known to be digits).
 constexpr int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 

@@ -35,7 +35,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <fstream>
 
 namespace rk {
 namespace {
@@ -237,7 +236,9 @@ void CPruefDlg::PrintReports() {
 
 void CPruefDlg::OnBrowse() {
     QString start;
-    if (!m_run.m_strDatei.empty() && std::ifstream(m_run.m_strDatei).good())
+    // Asked, not opened: opening a pipe would wait for its writer.
+    if (const QFileInfo current(Q(m_run.m_strDatei));
+        !m_run.m_strDatei.empty() && current.isFile() && current.isReadable())
         start = Q(m_run.m_strDatei);
     else if (!m_strLastDir.empty())
         start = Q(m_strLastDir);

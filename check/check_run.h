@@ -160,8 +160,9 @@ public:
 private:
     // ---- Steps of RunCheck
     struct DriverState;
-    /// Takes the failure into the outcome: the file could not be opened or read. Returns false.
-    bool NotRead(ReadFailure failure, std::string_view what);
+    /// Takes the failure into the outcome: the file could not be opened or read, for the reason
+    /// `error` (platform/failure_text.h). Returns false.
+    bool NotRead(ReadFailure failure, std::string_view what, int error);
     /// The envelope: cuts its prefix from `raw` and takes the rest into m_strZeile and m_place.
     /// False for a line that holds no record.
     bool TakeRecord(std::string_view raw, std::uint64_t lineNumber, std::uint64_t lineOffset);

@@ -5,6 +5,7 @@
 #include "check/fields.h"
 #include "check/text.h"
 #include "platform/codepage.h"
+#include "platform/failure_text.h"
 #include "platform/line_reader.h"
 
 #include <algorithm>
@@ -84,12 +85,12 @@ void CheckRun::MarkVoucherContents() {
     }
 }
 
-bool CheckRun::NotRead(ReadFailure failure, std::string_view what) {
+bool CheckRun::NotRead(ReadFailure failure, std::string_view what, int error) {
     // Told in the outcome, not here: the host shows it (a box, stderr), and runs in threads of
     // their own share nothing.
     m_bOeffnenFehler = m_bFehler = true;
     m_failure = failure;
-    m_strFailure.assign(what).append(m_strDatei);
+    m_strFailure = ReadFailureText(what, m_strDatei, error);
     return false;
 }
 
@@ -212,7 +213,7 @@ bool CheckRun::RunCheck() {
 
     LineReader reader;
     if (const LineReader::OpenResult opened = reader.Open(m_strDatei); opened != LineReader::OpenResult::Ok)
-        return NotRead(FailureOf(opened), "Fehler beim Öffnen von ");
+        return NotRead(FailureOf(opened), "Fehler beim Öffnen von ", reader.Error());
 
     DriverState state;
     std::string_view raw;
@@ -226,11 +227,13 @@ bool CheckRun::RunCheck() {
         ++m_nZeile;
     }
 
-    // A file that cannot be read to its end has not been checked: say so, and report it like a
-    // file that could not be opened rather than as a finished run.
-    if (reader.ReadFailed()) {
+    // A file that cannot be read to its end, or that another program changed meanwhile, has not
+    // been checked: say so, and report it like a file that could not be opened rather than as a
+    // finished run.
+    if (reader.ReadFailed() || reader.Changed()) {
         reader.Close();
-        return NotRead(ReadFailure::ReadError, "Fehler beim Lesen von ");
+        return NotRead(reader.Changed() ? ReadFailure::Changed : ReadFailure::ReadError, "Fehler beim Lesen von ",
+                       reader.Error());
     }
     reader.Close();
     if (m_pHost) m_pHost->Progress(reader.BytesRead(), reader.FileSize());

@@ -54,8 +54,9 @@ enum class ReadFailure { None, NotFound, NoPermission, NotAFile, Locked, ReadErr
 struct RunOutcome {
     RunResult result = RunResult::Ok;
     ReadFailure failure = ReadFailure::None;
-    /// For NotRead: the message the window shows in its box and rkcheck writes to stderr
-    /// ("Fehler beim Öffnen von X", "Fehler beim Lesen von X"), UTF-8.
+    /// For NotRead: the message the window shows in its box and rkcheck writes to stderr, UTF-8:
+    /// "Fehler beim Öffnen von X" or "Fehler beim Lesen von X", then ": " and the reason
+    /// ("Datei nicht gefunden", "Datei wurde während der Prüfung verändert" ...).
     std::string message;
 
     bool Checked() const { return result != RunResult::NotRead; }

@@ -1,7 +1,10 @@
 #include "cli/command_line.h"
 
+#include "platform/failure_text.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +13,7 @@ namespace rk::cli {
 namespace {
 
 constexpr int kUsage = 64;
+constexpr int kWriteFailed = 74;
 
 // The library's messages about a wrong call, in German. Its texts have a fixed form: the name
 // of the option comes first.
@@ -34,6 +38,22 @@ std::string GermanParseError(const CLI::App& app, const CLI::ParseError& e) {
 int WrongCall(std::string_view reason) {
     std::fprintf(stderr, "%.*s\nMehr dazu: rkcheck --help\n", static_cast<int>(reason.size()), reason.data());
     return kUsage;
+}
+
+// Prints the help or the version, which must arrive as any output does: into a full device
+// they are a failed write.
+int Print(const CLI::App& app, const CLI::Error& e) {
+    errno = 0;
+    const int status = app.exit(e);
+    const int failedInside = std::ferror(stdout) ? errno : 0;  // the library may flush itself
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
+    if (!failed) return status;
+    const int error = failedInside != 0 ? failedInside : errno != 0 ? errno : EIO;
+    const std::string text = std::string(kOutputFailed) + ": " + WriteErrorText(error);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return kWriteFailed;
 }
 
 }  // namespace
@@ -73,9 +93,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         ->type_name("text|json|sarif|gcc|csv");
     app.add_option("--only", only, "nur die Fehler oder nur die Warnungen ausgeben*")->type_name("errors|warnings");
     app.add_option("--max-per-code", maxPerCode, "höchstens N Meldungen je Code ausgeben*")->type_name("N");
+    const CLI::Option* reports = nullptr;  // only in builds with reports
 #ifdef RKCHECK_WITH_REPORTS
-    app.add_option("--reports", options.reportsDir, "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis")
-        ->type_name("VERZ");
+    reports =
+        app.add_option("--reports", options.reportsDir, "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis")
+            ->type_name("VERZ");
 #endif
     app.add_option("DATEI", options.file, "Abrechnungsdatei")->type_name("")->required();
     app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION, "zeigt die Version und endet");
@@ -83,13 +105,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return Print(app, e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return Print(app, e);
     } catch (const CLI::ParseError& e) {
         return WrongCall(GermanParseError(app, e));
     }
 
+    options.reportsGiven = reports != nullptr && reports->count() > 0;
     const auto chosen = ParseFormat(format);
     if (!chosen)
         return WrongCall("Unbekanntes Ausgabeformat: " + format + " (möglich: " + std::string(kFormatNames) + ")");

@@ -12,13 +12,15 @@ namespace rk::cli {
 struct Options {
     std::string hv, quarter, fach, vnr, name, ort;
     std::string file;
-    std::string reportsDir;  // empty: no reports
+    std::string reportsDir;     // empty: no reports
+    bool reportsGiven = false;  // --reports was given, perhaps with an empty folder
     Format format = Format::Text;
     Selection selection;
 };
 
 /// Reads the command line into `options`. Returns the exit status to end with at once (0 after
-/// --help or --version, 64 after a wrong call, its reason on stderr), or nothing to go on.
+/// --help or --version, 74 when they could not be written, 64 after a wrong call, its reason on
+/// stderr), or nothing to go on.
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options);
 
 }  // namespace rk::cli

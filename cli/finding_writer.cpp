@@ -6,7 +6,7 @@ namespace rk::cli {
 
 void StreamWriter::Finish() { m_out.Flush(); }
 bool StreamWriter::Failed() const { return m_out.Failed(); }
-std::string StreamWriter::Failure() const { return m_out.Failed() ? std::string(kOutputFailed) : std::string(); }
+std::string StreamWriter::Failure() const { return m_out.Failure(); }
 
 std::optional<Format> ParseFormat(std::string_view word) {
     if (word == "text") return Format::Text;

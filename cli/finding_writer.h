@@ -111,7 +111,7 @@ std::unique_ptr<FindingWriter> MakeSarifWriter(OutStream& out, std::string_view 
 std::unique_ptr<FindingWriter> MakeGccWriter(OutStream& out);
 std::unique_ptr<FindingWriter> MakeCsvWriter(OutStream& out);
 
-/// The message of a failed write to the output.
+/// The message of a failed write to the output; the reason follows it (OutStream::Failure).
 inline constexpr std::string_view kOutputFailed = "Fehler beim Schreiben der Ausgabe";
 
 }  // namespace rk::cli

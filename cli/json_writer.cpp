@@ -131,7 +131,7 @@ public:
     std::string Failure() const override {
         if (m_messages.Failed()) return m_messages.Failure();
         if (m_findings.Failed()) return m_findings.Failure();
-        return m_out.Failed() ? std::string(kOutputFailed) : std::string();
+        return m_out.Failure();
     }
 
 private:

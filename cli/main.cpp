@@ -5,6 +5,7 @@
 #include "check/inputs.h"
 #include "cli/command_line.h"
 #include "cli/out_stream.h"
+#include "cli/terminal.h"
 #include "cli/writer_log.h"
 #include "platform/atomic_file.h"
 #ifdef RKCHECK_WITH_REPORTS
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     if (const auto status = rk::cli::ParseCommandLine(argc, argv, options)) return *status;
     if (auto m = rk::CheckHvNrInput(options.hv); !m.empty()) return Fail(m, kUsage);
     if (auto m = rk::CheckQuartalInput(options.quarter); !m.empty()) return Fail(m, kUsage);
+    if (options.file.empty()) return Fail("Bitte zuerst Dateiname angeben!", kUsage);
+    if (options.reportsGiven && options.reportsDir.empty())
+        return Fail("Bitte zuerst Verzeichnis für --reports angeben!", kUsage);
 
     rk::CheckRun run;
     run.m_strDatei = options.file;
@@ -45,6 +49,11 @@ int main(int argc, char** argv) {
     run.m_strOrt = options.ort;
 
     rk::cli::OutStream out(STDOUT_FILENO);
+    // On a terminal the control characters of the billing file would act instead of showing.
+    if (rk::cli::IsTerminal(STDOUT_FILENO))
+        out.ShowControlCharacters(options.format == rk::cli::Format::Json || options.format == rk::cli::Format::Sarif
+                                      ? rk::cli::ControlCharacters::AsJson
+                                      : rk::cli::ControlCharacters::AsText);
     const auto writer = rk::cli::MakeWriter(options.format, out, RK_VERSION);
     rk::MessageStore store;  // every line again, for the reports
     rk::cli::WriterLog log(*writer, options.selection, options.reportsDir.empty() ? nullptr : &store);

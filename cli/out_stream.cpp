@@ -1,5 +1,8 @@
 #include "cli/out_stream.h"
 
+#include "cli/finding_writer.h"
+#include "platform/failure_text.h"
+
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -20,7 +23,10 @@ bool WriteAll(int fd, const char* data, std::size_t size, off_t offset = -1) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (n == 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         data += n;
         size -= static_cast<std::size_t>(n);
         if (offset >= 0) offset += n;
@@ -56,17 +62,46 @@ OutStream::OutStream(int fd, std::size_t capacity) : m_fd(fd), m_capacity(capaci
 OutStream::~OutStream() { Flush(); }
 
 bool OutStream::Flush() {
-    if (!m_failed && !m_buffer.empty() && !WriteAll(m_fd, m_buffer.data(), m_buffer.size())) m_failed = true;
-    m_buffer.clear();
+    Send(m_buffer.size());
     return !m_failed;
+}
+
+void OutStream::Send(std::size_t size) {
+    if (!m_failed && size > 0) {
+        std::string_view out(m_buffer.data(), size);
+        if (m_show != ControlCharacters::Raw) {
+            m_visible.clear();
+            if (m_show == ControlCharacters::AsJson)
+                AppendJsonVisible(m_visible, out);
+            else
+                AppendVisible(m_visible, out);
+            out = m_visible;
+        }
+        if (!WriteAll(m_fd, out.data(), out.size())) Fail(errno != 0 ? errno : EIO);
+    }
+    if (m_failed || size == m_buffer.size())
+        m_buffer.clear();
+    else
+        m_buffer.erase(0, size);
+}
+
+void OutStream::Fail(int error) {
+    if (m_failed) return;
+    m_failed = true;
+    m_error = error;
+}
+
+std::string OutStream::Failure() const {
+    return m_failed ? std::string(kOutputFailed) + ": " + WriteErrorText(m_error) : std::string();
 }
 
 bool OutStream::CopyFrom(int fd, std::uint64_t size) {
     if (!Flush()) return true;
     // The kernel copies from file to file or pipe without a detour through our memory; where it
-    // cannot (older kernels, some descriptors) we read and write ourselves.
+    // cannot (older kernels, some descriptors) we read and write ourselves. So do we on a
+    // terminal, where every byte must pass through Send.
     off_t at = 0;
-    while (static_cast<std::uint64_t>(at) < size) {
+    while (m_show == ControlCharacters::Raw && static_cast<std::uint64_t>(at) < size) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(size - static_cast<std::uint64_t>(at), 1u << 30));
         const ssize_t n = ::sendfile(m_fd, fd, &at, want);
@@ -74,21 +109,26 @@ bool OutStream::CopyFrom(int fd, std::uint64_t size) {
         if (n == 0) return false;  // the file ended early
         if (errno == EINTR) continue;
         if ((errno == EINVAL || errno == ENOSYS) && at == 0) break;
-        m_failed = true;
+        Fail(errno);
         return true;
     }
     for (std::uint64_t done = static_cast<std::uint64_t>(at); done < size && !m_failed;) {
+        const std::size_t kept = m_buffer.size();  // a character that the last piece cut in two
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(m_capacity, size - done));
-        m_buffer.resize(want);
-        const ssize_t n = ::pread(fd, m_buffer.data(), want, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        m_buffer.resize(kept + want);
+        const ssize_t n = ::pread(fd, m_buffer.data() + kept, want, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            m_buffer.resize(kept);
+            continue;
+        }
         if (n <= 0) {
             m_buffer.clear();
             return false;
         }
-        m_buffer.resize(static_cast<std::size_t>(n));
+        m_buffer.resize(kept + static_cast<std::size_t>(n));
         done += static_cast<std::uint64_t>(n);
-        Flush();
+        // The end of a cut character waits for the next piece, or for what the writer adds.
+        Send(m_show == ControlCharacters::Raw ? m_buffer.size() : WholeCharacters(m_buffer));
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // Where rkcheck's output goes: a buffered writer over a file descriptor that remembers its first
 // failure, and a temporary file for what a format must hold back until the end of a file.
 
+#include "cli/terminal.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,10 @@ public:
     OutStream(const OutStream&) = delete;
     OutStream& operator=(const OutStream&) = delete;
 
+    /// How the control characters among the bytes go out (cli/terminal.h); Raw unless the
+    /// descriptor is a terminal.
+    void ShowControlCharacters(ControlCharacters how) { m_show = how; }
+
     /// Writers append to the buffer directly and call Commit() after each piece.
     std::string& Buffer() { return m_buffer; }
     void Commit() {
@@ -32,14 +38,25 @@ public:
     /// Appends the first `size` bytes of the file `fd`; false when they could not be read.
     bool CopyFrom(int fd, std::uint64_t size);
     bool Failed() const { return m_failed; }
+    /// The errno of the first failed write (0 while nothing failed).
+    int Error() const { return m_error; }
+    /// "Fehler beim Schreiben der Ausgabe: " and the reason, for stderr (empty while nothing failed).
+    std::string Failure() const;
 
     static constexpr std::size_t kDefaultCapacity = 1 << 20;
 
 private:
+    // Writes the first `size` bytes of the buffer and removes them from it.
+    void Send(std::size_t size);
+    void Fail(int error);
+
     int m_fd;
     std::size_t m_capacity;
     std::string m_buffer;
+    ControlCharacters m_show = ControlCharacters::Raw;
+    std::string m_visible;  // the buffer as a terminal is shown it
     bool m_failed = false;
+    int m_error = 0;
 };
 
 /// A file without a name in $TMPDIR (or /tmp) that takes what a format writes twice or late,

@@ -272,38 +272,6 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, SymlinkPolicy 
     return ok;
 }
 
-std::string WriteErrorText(int error) {
-    switch (error) {
-        case AtomicFile::kNotRegular:
-            return "keine reguläre Datei";
-        case ENOSPC:
-            return "kein Speicherplatz mehr auf dem Datenträger";
-        case EDQUOT:
-            return "Speicherkontingent erschöpft";
-        case EFBIG:
-            return "Datei zu groß";
-        case EACCES:
-        case EPERM:
-            return "keine Berechtigung";
-        case EROFS:
-            return "Dateisystem ist schreibgeschützt";
-        case ENOENT:
-            return "Verzeichnis nicht gefunden";
-        case ENOTDIR:
-            return "ein Teil des Pfades ist kein Verzeichnis";
-        case EISDIR:
-            return "ist ein Verzeichnis";
-        case ENAMETOOLONG:
-            return "Name zu lang";
-        case ELOOP:
-            return "zu viele symbolische Verknüpfungen";
-        case EIO:
-            return "Ein-/Ausgabefehler";
-        default:
-            return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
-    }
-}
-
 void InstallTempFileCleanup() {
     for (int s : kCleanupSignals) {
         struct sigaction old {};

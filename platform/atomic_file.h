@@ -5,6 +5,8 @@
 // the target keeps what it held. A temporary file goes when its writer is dropped, and when the
 // process is ended by SIGINT, SIGTERM or SIGHUP (InstallTempFileCleanup).
 
+#include "platform/failure_text.h"  // WriteErrorText for the callers
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ enum class SymlinkPolicy {
 class AtomicFile {
 public:
     /// errno-like value of Error() when, following links, the target is no regular file.
-    static constexpr int kNotRegular = -1;
+    static constexpr int kNotRegular = kNotRegularFile;
 
     explicit AtomicFile(std::string path, SymlinkPolicy policy = SymlinkPolicy::Replace);
     /// Discards what was not committed.
@@ -66,9 +68,6 @@ private:
 /// Replaces the file at `path` with `bytes` through an AtomicFile. False when that fails;
 /// `error` then holds its errno (or AtomicFile::kNotRegular).
 bool ReplaceFile(const std::string& path, std::string_view bytes, SymlinkPolicy policy, int* error = nullptr);
-
-/// Why writing a file failed, in German ("kein Speicherplatz mehr auf dem Datenträger" ...).
-std::string WriteErrorText(int error);
 
 /// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of every open AtomicFile and end
 /// the process with status 128 + signal number (130, 143, 129). A signal that the process was

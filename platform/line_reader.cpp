@@ -1,5 +1,7 @@
 #include "line_reader.h"
 
+#include "platform/failure_text.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,40 +13,79 @@
 namespace rk {
 namespace {
 constexpr char kCtrlZ = 26;
+
+// Regular files, and FIFOs as streams; standard input may also be a socket (some programs
+// start their children with socket pairs). Everything else is no billing file.
+bool Readable(const struct stat& st, bool standardInput) {
+    return S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || (standardInput && S_ISSOCK(st.st_mode));
 }
+
+LineReader::OpenResult ResultOf(int error) {
+    if (error == ENOENT) return LineReader::OpenResult::NotFound;
+    return error == EACCES || error == EPERM ? LineReader::OpenResult::NoPermission : LineReader::OpenResult::Failed;
+}
+
+// A check only reads, so it takes shared locks, both a whole-file lock and a record lock over the
+// whole file: a writer keeps it out whichever of the two kinds it uses. Where the file system
+// gives no locks at all (a share without a lock service), the file is read without them.
+// False when another program holds the file locked for writing.
+bool LockForReading(int fd) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    struct flock whole {};  // from the start to any end
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+}  // namespace
 
 LineReader::~LineReader() { Close(); }
 
+LineReader::OpenResult LineReader::Refuse(int fd, int error, OpenResult result) {
+    if (fd >= 0) ::close(fd);
+    m_error = error;
+    return result;
+}
+
 LineReader::OpenResult LineReader::Open(const std::string& path) {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT) return OpenResult::NotFound;
-        return errno == EACCES || errno == EPERM ? OpenResult::NoPermission : OpenResult::Failed;
+    m_error = 0;
+    const bool standardInput = path == "-";
+    int fd = -1;
+    if (standardInput) {
+        fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return Refuse(-1, errno, OpenResult::Failed);
+    } else {
+        // Looked at before it is opened: opening a device may do something of its own.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return Refuse(-1, errno, ResultOf(errno));
+        if (!Readable(st, false)) return Refuse(-1, kNotRegularFile, OpenResult::NotAFile);
+        // Blocking: a FIFO opens when its writer comes, as for any reader of a pipe.
+        do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return Refuse(-1, errno, ResultOf(errno));
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return OpenResult::Failed;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return OpenResult::NotAFile;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool locked = errno == EWOULDBLOCK;
-        ::close(fd);
-        return locked ? OpenResult::Locked : OpenResult::Failed;
-    }
-    // O_NONBLOCK only kept the open of a FIFO from hanging; reads block as usual.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::fstat(fd, &st) != 0) return Refuse(fd, errno, OpenResult::Failed);
+    if (!Readable(st, standardInput)) return Refuse(fd, kNotRegularFile, OpenResult::NotAFile);
+    m_regular = S_ISREG(st.st_mode);
+    if (m_regular && !LockForReading(fd)) return Refuse(fd, kLockedElsewhere, OpenResult::Locked);
+
     m_fd = fd;
-    m_fileSize = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once from start to end
+    m_sizeAtOpen = m_regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    m_modifiedSec = st.st_mtim.tv_sec;
+    m_modifiedNsec = st.st_mtim.tv_nsec;
+    // Standard input may stand anywhere in its file.
+    const off_t start = m_regular ? ::lseek(fd, 0, SEEK_CUR) : 0;
+    m_fileSize = start > 0 && static_cast<std::uint64_t>(start) < m_sizeAtOpen
+                     ? m_sizeAtOpen - static_cast<std::uint64_t>(start)
+                     : m_sizeAtOpen;
+    if (m_regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once from start to end
     m_block.resize(kBlockSize);
     m_pos = m_end = 0;
     m_eof = false;
     m_readFailed = false;
+    m_changed = false;
     m_consumed = 0;
     m_lineNumber = m_lineOffset = 0;
     m_line.clear();
@@ -53,9 +94,19 @@ LineReader::OpenResult LineReader::Open(const std::string& path) {
 
 void LineReader::Close() {
     if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
+        ::close(m_fd);  // releases the locks with it
         m_fd = -1;
+    }
+}
+
+void LineReader::NoteChanges() {
+    if (!m_regular) return;
+    // Checked once, when the end is reached: the hot path stays as it is.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && (static_cast<std::uint64_t>(st.st_size) != m_sizeAtOpen ||
+                                    st.st_mtim.tv_sec != m_modifiedSec || st.st_mtim.tv_nsec != m_modifiedNsec)) {
+        m_changed = true;
+        m_error = kChangedWhileRead;
     }
 }
 
@@ -66,12 +117,14 @@ bool LineReader::Fill() {
         ssize_t n = ::read(m_fd, m_block.data(), m_block.size());
         if (n < 0) {
             if (errno == EINTR) continue;
+            m_error = errno;
             m_readFailed = true;
             m_eof = true;
             return false;
         }
         if (n == 0) {
             m_eof = true;
+            NoteChanges();
             return false;
         }
         m_end = static_cast<std::size_t>(n);
@@ -81,6 +134,7 @@ bool LineReader::Fill() {
     if (const void* z = std::memchr(m_block.data(), kCtrlZ, m_end)) {
         m_end = static_cast<std::size_t>(static_cast<const char*>(z) - m_block.data());
         m_eof = true;
+        NoteChanges();
     }
     return m_end > 0;
 }

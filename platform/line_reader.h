@@ -7,6 +7,10 @@
 // The file is read in large blocks; only the first kMaxKeptLine bytes of a line are kept, the
 // rest of a longer line is skipped (while still looking for its end and for Ctrl-Z), so that
 // memory stays flat whatever the file holds.
+//
+// What is read: a regular file; a FIFO or standard input ("-") as a stream, waiting for its
+// writer as any reader of a pipe does. A device (a terminal, /dev/zero), a folder or a socket is
+// refused: it is no billing file, and some of them never end.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +32,10 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    /// Opens `path` for reading and takes an advisory exclusive lock on it, so that a file that
-    /// another program holds locked (or is writing under such a lock) is refused.
+    /// Opens `path` ("-": standard input) for reading. A regular file gets an advisory shared
+    /// lock: checks of one file run side by side, and a file that another program holds locked
+    /// for writing (a whole-file lock or a record lock) is refused. A FIFO is opened only when a
+    /// writer comes.
     OpenResult Open(const std::string& path);
     void Close();
 
@@ -38,6 +44,12 @@ public:
     bool Next(std::string_view& line);
 
     bool ReadFailed() const { return m_readFailed; }
+    /// At the end of a regular file: it is no longer the file that was opened (it shrank, grew
+    /// or was written meanwhile), so the lines given are not the file's.
+    bool Changed() const { return m_changed; }
+    /// Why Open, a read or the end failed: an errno value, or kNotRegularFile, kLockedElsewhere,
+    /// kChangedWhileRead (platform/failure_text.h); 0 when nothing failed.
+    int Error() const { return m_error; }
     /// Lines given so far: the number of the last line given, counted from 1.
     std::uint64_t LineNumber() const { return m_lineNumber; }
     /// Byte offset in the file of the first byte of the last line given.
@@ -47,7 +59,9 @@ public:
     std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
+    OpenResult Refuse(int fd, int error, OpenResult result);
     bool Fill();
+    [[gnu::cold]] void NoteChanges();
 
     int m_fd = -1;
     std::vector<char> m_block;
@@ -55,9 +69,15 @@ private:
     std::size_t m_end = 0;  // end of valid data in m_block
     bool m_eof = false;     // no more data after m_end (end of file or Ctrl-Z)
     bool m_readFailed = false;
+    bool m_changed = false;
+    bool m_regular = false;  // a regular file: its size and time tell whether it changed
+    int m_error = 0;
     std::string m_line;  // a line that spans blocks or is cut, assembled here
     std::uint64_t m_consumed = 0;
     std::uint64_t m_fileSize = 0;
+    std::uint64_t m_sizeAtOpen = 0;  // of a regular file, as the system told it at opening
+    std::int64_t m_modifiedSec = 0;  // the file's modification time when it was opened
+    std::int64_t m_modifiedNsec = 0;
     std::uint64_t m_lineNumber = 0;
     std::uint64_t m_lineOffset = 0;
 };

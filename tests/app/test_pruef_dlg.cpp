@@ -184,7 +184,7 @@ TEST(prufen, a_file_that_cannot_be_opened_keeps_drucken_off_and_reports_an_error
     f.app.m_strDatei = f.work.File("fehlt.txt");
     f.Open();
     f.Button("buttonPruefen")->click();
-    EXPECT_THAT(f.boxes.texts, ElementsAre("Fehler beim Öffnen von " + f.app.m_strDatei));
+    EXPECT_THAT(f.boxes.texts, ElementsAre("Fehler beim Öffnen von " + f.app.m_strDatei + ": Datei nicht gefunden"));
     EXPECT_FALSE(f.DruckenEnabled());
     EXPECT_TRUE(f.app.m_bStatusFehler);
 }
@@ -240,6 +240,22 @@ TEST(browse, starts_at_the_current_file_or_else_in_the_last_folder) {
     answer = QStringLiteral("ohne-ordner.txt");
     f.Button("buttonBrowse")->click();
     EXPECT_EQ(dlg.m_strLastDir, "");
+}
+
+// A pipe named as the billing file is not opened to see whether it exists: that would wait for
+// its writer and freeze the window.
+TEST(browse, does_not_wait_on_a_pipe_named_as_the_file) {
+    DialogFixture f;
+    f.app.m_strDatei = f.work.File("rohr");
+    ASSERT_EQ(::mkfifo(f.app.m_strDatei.c_str(), 0600), 0);
+    CPruefDlg& dlg = f.Open();
+    QString start = QStringLiteral("not asked");
+    dlg.m_chooseFile = [&](QWidget*, const QString& s) {
+        start = s;
+        return QString();
+    };
+    f.Button("buttonBrowse")->click();
+    EXPECT_EQ(start, QString());
 }
 
 TEST(edits, limit_what_is_typed_and_turn_some_to_upper_case) {

@@ -155,7 +155,7 @@ TEST_F(DriverTest, file_that_cannot_be_opened) {
     EXPECT_TRUE(run.m_bOeffnenFehler);
     EXPECT_TRUE(run.m_bFehler);
     // The reason travels in the outcome; the host shows it, the run shows no box itself.
-    EXPECT_EQ(run.Outcome().message, "Fehler beim Öffnen von /nonexistent/abrechnung.txt");
+    EXPECT_EQ(run.Outcome().message, "Fehler beim Öffnen von /nonexistent/abrechnung.txt: Datei nicht gefunden");
     EXPECT_THAT(boxes, IsEmpty());
     EXPECT_EQ(log.Count(), 0u);  // emptied before the open
 

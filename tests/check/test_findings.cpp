@@ -324,17 +324,21 @@ TEST_F(FindingTest, outcome_tells_the_result_or_why_the_file_was_not_read) {
         {"warnings", warning.Path(), RunResult::Warnings, ReadFailure::None, ""},
         {"errors", error.Path(), RunResult::Errors, ReadFailure::None, ""},
         {"not found", "/nonexistent/abrechnung.txt", RunResult::NotRead, ReadFailure::NotFound,
-         "Fehler beim Öffnen von /nonexistent/abrechnung.txt"},
-        {"a folder", clean.Dir(), RunResult::NotRead, ReadFailure::NotAFile, "Fehler beim Öffnen von " + clean.Dir()},
+         "Fehler beim Öffnen von /nonexistent/abrechnung.txt: Datei nicht gefunden"},
+        {"a folder", clean.Dir(), RunResult::NotRead, ReadFailure::NotAFile,
+         "Fehler beim Öffnen von " + clean.Dir() + ": keine reguläre Datei"},
+        {"a device", "/dev/zero", RunResult::NotRead, ReadFailure::NotAFile,
+         "Fehler beim Öffnen von /dev/zero: keine reguläre Datei"},
         {"locked by another program", locked.Path(), RunResult::NotRead, ReadFailure::Locked,
-         "Fehler beim Öffnen von " + locked.Path()},
+         "Fehler beim Öffnen von " + locked.Path() + ": von einem anderen Programm gesperrt"},
         {"no permission", closed.Path(), root ? RunResult::Ok : RunResult::NotRead,
-         root ? ReadFailure::None : ReadFailure::NoPermission, root ? "" : "Fehler beim Öffnen von " + closed.Path()},
+         root ? ReadFailure::None : ReadFailure::NoPermission,
+         root ? "" : "Fehler beim Öffnen von " + closed.Path() + ": keine Berechtigung"},
         {"a file on the way", clean.Path() + "/x", RunResult::NotRead, ReadFailure::Other,
-         "Fehler beim Öffnen von " + clean.Path() + "/x"},
+         "Fehler beim Öffnen von " + clean.Path() + "/x: ein Teil des Pfades ist kein Verzeichnis"},
         // Opens, but gives an input/output error at the first read.
         {"read error", "/proc/self/mem", RunResult::NotRead, ReadFailure::ReadError,
-         "Fehler beim Lesen von /proc/self/mem"},
+         "Fehler beim Lesen von /proc/self/mem: Ein-/Ausgabefehler"},
     };
     for (const auto& c : cases) {
         log.Append("from the last run");
@@ -355,6 +359,26 @@ TEST_F(FindingTest, outcome_tells_the_result_or_why_the_file_was_not_read) {
     EXPECT_EQ(ResultWord(RunResult::NotRead), "F");
     EXPECT_EQ(ResultWord(RunResult::Warnings), "W");
     EXPECT_EQ(ResultWord(RunResult::Ok), "OK");
+}
+
+// A file cut short by another program while the run reads it: what was read is not the file.
+TEST_F(FindingTest, a_file_that_changes_during_the_run_is_not_taken_as_checked) {
+    std::string content;
+    for (int i = 0; i < 20000; ++i) content += std::string(99, 'x') + "\n";
+    test::TempFile file(content);
+    struct Cutter : CheckHost {
+        std::string path;
+        void Progress(std::uint64_t, std::uint64_t) override { ::truncate(path.c_str(), 1000); }
+    } cutter;
+    cutter.path = file.Path();
+    run.SetHost(&cutter);
+    run.m_strDatei = file.Path();
+    EXPECT_FALSE(run.RunCheck());
+    run.SetHost(nullptr);
+    const RunOutcome outcome = run.Outcome();
+    EXPECT_EQ(outcome.result, RunResult::NotRead);
+    EXPECT_EQ(outcome.failure, ReadFailure::Changed);
+    EXPECT_EQ(outcome.message, "Fehler beim Lesen von " + file.Path() + ": Datei wurde während der Prüfung verändert");
 }
 
 // ---- Runs in threads of their own

@@ -8,9 +8,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -41,13 +49,16 @@ std::string Quote(const std::string& s) {
     return q;
 }
 
-/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full"), `env` sets variables
-/// (e.g. "TMPDIR=/x").
-Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "", const std::string& env = "") {
-    test::TempFile errFile("");
-    std::string cmd = env + " " + Quote(RKCHECK_PATH);
+std::string Command(const std::vector<std::string>& args) {
+    std::string cmd = Quote(RKCHECK_PATH);
     for (const auto& a : args) cmd += " " + Quote(a);
-    cmd += " 2>" + Quote(errFile.Path()) + " " + redirect;
+    return cmd;
+}
+
+// Runs a shell command line; its stdout and stderr are kept.
+Result Shell(const std::string& command) {
+    test::TempFile errFile("");
+    const std::string cmd = "{ " + command + "; } 2>" + Quote(errFile.Path());
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
     std::array<char, 65536> buf{};
@@ -62,12 +73,20 @@ Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect
     return r;
 }
 
+/// Runs rkcheck; `redirect` sends its stdout elsewhere (e.g. ">/dev/full"), `env` sets variables
+/// (e.g. "TMPDIR=/x").
+Result Rkcheck(const std::vector<std::string>& args, const std::string& redirect = "", const std::string& env = "") {
+    return Shell(env + " " + Command(args) + " " + redirect);
+}
+
 std::vector<std::string> Std(std::vector<std::string> extra, const std::string& path) {
     std::vector<std::string> a = {"--hv", std::string(records::kHvNr), "--quarter", std::string(records::kQuartal)};
     a.insert(a.end(), extra.begin(), extra.end());
     a.push_back(path);
     return a;
 }
+
+const char* const kFormats[] = {"text", "json", "sarif", "gcc", "csv"};
 
 File Clean() {
     File f;
@@ -100,12 +119,248 @@ TEST(rkcheck, exit_status_follows_the_result) {
     }
 }
 
-TEST(rkcheck, file_that_cannot_be_read) {
-    for (std::string path : {"/nonexistent/x.txt", "/tmp"}) {
+TEST(rkcheck, file_that_cannot_be_read_is_told_with_the_reason) {
+    test::TempFile locked(Clean().Text());
+    const int lock = ::open(locked.Path().c_str(), O_RDWR);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // as a program that writes it
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/x.txt", "Datei nicht gefunden"},
+        {"/tmp", "keine reguläre Datei"},
+        {"/dev/null", "keine reguläre Datei"},
+        {"/dev/zero", "keine reguläre Datei"},  // would be read for ever
+        {locked.Path(), "von einem anderen Programm gesperrt"},
+    };
+    for (const auto& [path, reason] : cases) {
         const Result r = Rkcheck(Std({}, path));
         EXPECT_EQ(r.status, 3) << path;
         EXPECT_EQ(r.out, "") << path;
-        EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + "\n") << path;
+        EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + ": " + reason + "\n") << path;
+    }
+    ::close(lock);
+}
+
+// Checks of one file run side by side: a check holds the file only for reading.
+TEST(rkcheck, checks_a_file_that_another_check_reads) {
+    test::TempFile f(Clean().Text());
+    const int reading = ::open(f.Path().c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reading, LOCK_SH), 0);
+    const Result r = Rkcheck(Std({}, f.Path()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ::close(reading);
+}
+
+// Pipes are read as streams, as other tools read them: standard input as "-", a FIFO whose
+// writer comes after rkcheck has opened it, a file through standard input.
+TEST(rkcheck, reads_standard_input_and_fifos) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.dvr = "ABC"}.Build("", 0);
+    test::TempFile f(w.Text());
+    const std::string fifo = f.Dir() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string expected = "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ABC    \n";
+    const std::string commands[] = {
+        "cat " + Quote(f.Path()) + " | " + Command(Std({}, "-")),
+        Command(Std({}, "-")) + " < " + Quote(f.Path()),
+        "{ sleep 0.3; timeout 60 cat " + Quote(f.Path()) + " > " + Quote(fifo) + "; } >/dev/null & " +
+            Command(Std({}, fifo)),
+    };
+    for (const std::string& command : commands) {
+        const Result r = Shell(command);
+        EXPECT_EQ(r.status, 1) << command << r.err;
+        EXPECT_EQ(r.out, expected) << command;
+    }
+}
+
+// ---- rkcheck with descriptors of the test's own making
+
+// Starts rkcheck with `in` and `out` as its standard input and output (-1: /dev/null) and its
+// stderr into `errPath`; SIGPIPE stays ignored when the test ignores it.
+pid_t Spawn(const std::vector<std::string>& args, int in, int out, const std::string& errPath) {
+    std::vector<std::string> argv = {RKCHECK_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;  // made before the fork: the child only opens, duplicates and executes
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(in >= 0 ? in : null, STDIN_FILENO);
+        ::dup2(out >= 0 ? out : null, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(raw[0], raw.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+// Everything that comes from `fd` until its writers are gone (a terminal says so with EIO).
+std::string Drain(int fd) {
+    std::string all;
+    std::array<char, 65536> buf{};
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n > 0)
+            all.append(buf.data(), static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return all;
+    }
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What rkcheck writes onto a terminal (one without line-end translation).
+std::string OnTerminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    test::TempFile err("");
+    const pid_t pid = Spawn(args, -1, slave, err.Path());
+    ::close(slave);
+    const std::string out = Drain(master);
+    Wait(pid);
+    ::close(master);
+    return out;
+}
+
+// A crafted billing file must not rewrite the user's terminal: control bytes are shown as text
+// there, and passed on unchanged into a pipe or a file.
+TEST(rkcheck, shows_control_bytes_visibly_on_a_terminal) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.dvr = std::string("\x1b[2J\a\0\x9d", 7)}.Build("", 0);
+    test::TempFile f(w.Text());
+    const std::string prefix = "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ";
+    const std::string raw = prefix + std::string("\x1b[2J\a\0\xc2\x9d\n", 9);
+    EXPECT_EQ(Rkcheck(Std({}, f.Path())).out, raw);
+    EXPECT_EQ(OnTerminal(Std({}, f.Path())), prefix + "\\x1b[2J\\x07\\x00\\x9d\n");
+
+    const std::string json = OnTerminal(Std({"--format", "json"}, f.Path()));
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto c = static_cast<unsigned char>(json[i]);
+        EXPECT_TRUE((c >= 0x20 && c != 0x7f) || c == '\n') << i;
+        if (c == 0xc2 && i + 1 < json.size()) {
+            EXPECT_GE(static_cast<unsigned char>(json[i + 1]), 0xa0) << i;
+        }
+    }
+    EXPECT_EQ(nlohmann::json::parse(json)["messages"][0], raw.substr(0, raw.size() - 1));
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every format shows the control characters on a terminal: the text-like ones as \xNN (line
+// ends stay), JSON and SARIF as \u00NN, so that their documents keep the same values.
+TEST(rkcheck, every_format_shows_control_bytes_visibly_on_a_terminal) {
+    File w = Clean();
+    w.Lines()[0] = Doctor{.dvr = std::string("\x1b\a\0\x9d\x7f\tZ", 7)}.Build("", 0);
+    test::TempFile f(w.Text());
+    const std::string raw("\x1b\a\0\xc2\x9d\x7f\tZ", 8);  // as UTF-8
+    const std::string visible = "\\x1b\\x07\\x00\\x9d\\x7f\\x09Z";
+    const std::string jsonRaw = "\\u001b\\u0007\\u0000\xc2\x9d\x7f\\tZ";
+    const std::string jsonVisible = "\\u001b\\u0007\\u0000\\u009d\\u007f\\tZ";
+    for (const char* format : kFormats) {
+        const bool json = std::string_view(format) == "json" || std::string_view(format) == "sarif";
+        const Result piped = Rkcheck(Std({"--format", format}, f.Path()));
+        ASSERT_EQ(piped.status, 1) << format << piped.err;
+        EXPECT_THAT(piped.out, testing::HasSubstr(json ? jsonRaw : raw)) << format;
+        const std::string shown = OnTerminal(Std({"--format", format}, f.Path()));
+        EXPECT_EQ(shown, json ? ReplaceAll(piped.out, jsonRaw, jsonVisible) : ReplaceAll(piped.out, raw, visible))
+            << format;
+        if (json) {
+            EXPECT_EQ(nlohmann::json::parse(shown), nlohmann::json::parse(piped.out)) << format;
+        }
+    }
+}
+
+// A reader that went away: with SIGPIPE ignored (as some callers start their children), rkcheck
+// stops at the first write that fails instead of reading the rest of its input.
+TEST(rkcheck, stops_reading_when_its_output_is_gone) {
+    int input[2], output[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);  // rkcheck gets only the ends it is given
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ::close(output[0]);  // nobody reads
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    test::TempFile err("");
+    const pid_t pid = Spawn(Std({}, "-"), input[0], output[1], err.Path());
+    ::close(input[0]);
+    ::close(output[1]);
+    const std::string lines = [] {
+        std::string s;
+        for (int i = 0; i < 1000; ++i) s += "x\n";  // each draws messages
+        return s;
+    }();
+    constexpr std::size_t kCap = 64 << 20;
+    std::size_t written = 0;
+    while (written < kCap) {
+        const ssize_t n = ::write(input[1], lines.data(), lines.size());
+        if (n < 0) break;  // rkcheck is gone
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(input[1]);
+    EXPECT_EQ(Wait(pid), 74);
+    std::signal(SIGPIPE, oldHandler);
+    EXPECT_LT(written, kCap);
+    EXPECT_EQ(ReadText(err.Path()), "Fehler beim Schreiben der Ausgabe: der Empfänger hat die Ausgabe geschlossen\n");
+}
+
+// A file that another program cuts short while it is checked has not been checked whole, in
+// every format that writes while it reads (JSON writes only at the end, when the file is read).
+TEST(rkcheck, says_so_when_the_file_changes_while_it_is_read) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) content += "xxxxxxxxxxxxxxxxxxx\n";  // each line draws messages
+    for (const char* format : {"text", "gcc", "csv", "sarif"}) {
+        test::TempFile f(content);
+        int output[2];
+        ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+        test::TempFile err("");
+        const pid_t pid = Spawn(Std({"--format", format}, f.Path()), -1, output[1], err.Path());
+        ::close(output[1]);
+        // The first byte comes with rkcheck's first buffer of messages, far larger than the pipe:
+        // rkcheck waits in that write, long before the end of the file, while the file is cut.
+        // The CSV and SARIF heads come before the check, on their own: read past them.
+        const std::string_view fmt = format;
+        const std::string headEnd = fmt == "csv" ? "Meldung\r\n" : fmt == "sarif" ? "\"results\":[" : "";
+        std::string head;
+        char byte = 0;
+        while (head.size() < headEnd.size() ||
+               head.compare(head.size() - headEnd.size(), headEnd.size(), headEnd) != 0) {
+            ASSERT_EQ(::read(output[0], &byte, 1), 1) << format << head;
+            head += byte;
+        }
+        ASSERT_EQ(::read(output[0], &byte, 1), 1) << format;
+        ASSERT_EQ(::truncate(f.Path().c_str(), 1000), 0);
+        Drain(output[0]);
+        ::close(output[0]);
+        EXPECT_EQ(Wait(pid), 3) << format;
+        EXPECT_EQ(ReadText(err.Path()),
+                  "Fehler beim Lesen von " + f.Path() + ": Datei wurde während der Prüfung verändert\n")
+            << format;
+    }
+}
+
+TEST(rkcheck, help_and_version_that_cannot_be_written_fail) {
+    for (const char* option : {"--help", "--version"}) {
+        const Result r = Rkcheck({option}, ">/dev/full");
+        EXPECT_EQ(r.status, 74) << option;
+        EXPECT_EQ(r.err, "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger\n") << option;
     }
 }
 
@@ -121,6 +376,7 @@ TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
         {{"--hv", "123456", "--quarter", "2011a3", f.Path()}, "Quartal muss numerisch sein!\n"},
         {{"--hv", "123456", "--quarter", "201105", f.Path()}, "Quartal muss mit 01, 02, 03 oder 04 enden!\n"},
         {{"--hv", "123456", "--quarter", "201110", f.Path()}, "Quartal muss mit 01, 02, 03 oder 04 enden!\n"},
+        {{"--hv", "123456", "--quarter", "201103", ""}, "Bitte zuerst Dateiname angeben!\n"},
     };
     for (const auto& c : cases) {
         const Result r = Rkcheck(c.args);
@@ -266,8 +522,6 @@ std::size_t Printed(const std::string& format, const std::string& out) {
     return SplitLines(out).size();
 }
 
-const char* const kFormats[] = {"text", "json", "sarif", "gcc", "csv"};
-
 TEST(rkcheck, every_format_shows_every_finding) {
     test::TempFile f(Faulty().Text());
     const Result text = Rkcheck(Std({}, f.Path()));
@@ -345,30 +599,52 @@ TEST(rkcheck, noise_control_changes_what_is_printed_never_counts_or_status) {
 }
 
 TEST(rkcheck, file_that_cannot_be_read_in_every_format) {
-    const std::string path = "/nonexistent/x.txt";
-    for (const char* format : kFormats) {
-        const Result r = Rkcheck(Std({"--format", format}, path));
-        EXPECT_EQ(r.status, 3) << format;
-        EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + "\n") << format;
-        const std::string_view fmt = format;
-        if (fmt == "text" || fmt == "gcc") {
-            EXPECT_EQ(r.out, "") << format;
-        } else if (fmt == "csv") {
-            EXPECT_EQ(r.out,
-                      "\xEF\xBB\xBF"
-                      "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n");
-        } else {
-            EXPECT_EQ(Printed(format, r.out), 0u) << format;
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/x.txt", "Datei nicht gefunden"},
+        {"/dev/zero", "keine reguläre Datei"},
+    };
+    for (const auto& [path, reason] : cases) {
+        for (const char* format : kFormats) {
+            const Result r = Rkcheck(Std({"--format", format}, path));
+            EXPECT_EQ(r.status, 3) << format;
+            EXPECT_EQ(r.err, "Fehler beim Öffnen von " + path + ": " + reason + "\n") << format;
+            const std::string_view fmt = format;
+            if (fmt == "text" || fmt == "gcc") {
+                EXPECT_EQ(r.out, "") << format;
+            } else if (fmt == "csv") {
+                EXPECT_EQ(r.out,
+                          "\xEF\xBB\xBF"
+                          "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n");
+            } else {
+                EXPECT_EQ(Printed(format, r.out), 0u) << format;
+            }
         }
     }
 }
+
+// Standard input is read in every format as a file is, under the name "-".
+TEST(rkcheck, every_format_reads_standard_input) {
+    test::TempFile f(Faulty().Text());
+    for (const char* format : kFormats) {
+        const Result file = Rkcheck(Std({"--format", format}, f.Path()));
+        const Result piped = Rkcheck(Std({"--format", format}, "-"), "< " + Quote(f.Path()));
+        EXPECT_EQ(piped.status, 2) << format << piped.err;
+        EXPECT_EQ(piped.err, "") << format;
+        EXPECT_EQ(Printed(format, piped.out), Printed(format, file.out)) << format;
+        if (std::string_view(format) == "text") {
+            EXPECT_EQ(piped.out, file.out);
+        }
+    }
+}
+
+const std::string kFullDevice = "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger\n";
 
 TEST(rkcheck, unwritable_output_exits_74) {
     test::TempFile f(Faulty().Text());
     for (const char* format : kFormats) {
         const Result r = Rkcheck(Std({"--format", format}, f.Path()), ">/dev/full");
         EXPECT_EQ(r.status, 74) << format;
-        EXPECT_EQ(r.err, "Fehler beim Schreiben der Ausgabe\n") << format;
+        EXPECT_EQ(r.err, kFullDevice) << format;
     }
     // JSON without a place for its temporary files.
     const Result tmp = Rkcheck(Std({"--format", "json"}, f.Path()), "", "TMPDIR=/nonexistent/tmp");
@@ -380,7 +656,7 @@ TEST(rkcheck, unwritable_output_exits_74) {
     // The reason a file cannot be read comes first, the failed output decides the status.
     const Result r = Rkcheck(Std({"--format", "json"}, "/nonexistent/x.txt"), ">/dev/full");
     EXPECT_EQ(r.status, 74);
-    EXPECT_EQ(r.err, "Fehler beim Öffnen von /nonexistent/x.txt\nFehler beim Schreiben der Ausgabe\n");
+    EXPECT_EQ(r.err, "Fehler beim Öffnen von /nonexistent/x.txt: Datei nicht gefunden\n" + kFullDevice);
 }
 
 TEST(rkcheck, sarif_passes_the_official_schema) {

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -64,7 +66,8 @@ const std::vector<Sample> kSamples = {
 // What a writer wrote, read back from an unnamed file.
 class Capture {
 public:
-    Capture() : m_file(std::tmpfile()), m_out(fileno(m_file)) {}
+    explicit Capture(std::size_t capacity = OutStream::kDefaultCapacity)
+        : m_file(std::tmpfile()), m_out(fileno(m_file), capacity) {}
     ~Capture() { std::fclose(m_file); }
     OutStream& Out() { return m_out; }
     std::string Text() {
@@ -305,6 +308,71 @@ TEST(writers, sarif_fingerprints_follow_the_finding_not_its_place) {
         change(other);
         EXPECT_NE(fingerprint(other), fingerprint(kSamples[0]));
     }
+}
+
+// On a terminal the control characters go out as text; a pipe or a file gets the bytes.
+TEST(out_stream, shows_control_characters_as_told) {
+    using CC = ControlCharacters;
+    const struct {
+        CC how;
+        std::string in, out;
+    } cases[] = {
+        {CC::Raw, std::string("a\x1b[2J\a\0\x7f\xc2\x9d\t\rb\r\n", 15),
+         std::string("a\x1b[2J\a\0\x7f\xc2\x9d\t\rb\r\n", 15)},
+        {CC::AsText, std::string("a\x1b[2J\a\0\x7f\xc2\x9d\t\rb\r\n", 15),
+         "a\\x1b[2J\\x07\\x00\\x7f\\x9d\\x09\\x0db\r\n"},
+        {CC::AsText, "Ä\xc2\xa0ß€\n\n", "Ä\xc2\xa0ß€\n\n"},  // no-break space and the like are no C1
+        {CC::AsText, "\r", "\\x0d"},                         // a line end only with its line feed
+        {CC::AsJson, "{\"a\":\"\\u001b\x7f\xc2\x85\\n\xc2\xa0\"}\n", "{\"a\":\"\\u001b\\u007f\\u0085\\n\xc2\xa0\"}\n"},
+    };
+    for (const auto& c : cases) {
+        Capture capture;
+        capture.Out().ShowControlCharacters(c.how);
+        capture.Out().Write(c.in);
+        EXPECT_EQ(capture.Text(), c.out) << c.in;
+    }
+}
+
+// A file copied onto a terminal in pieces: a character or a line end that a piece cuts in two is
+// still seen whole.
+TEST(out_stream, copies_a_file_through_the_filter_without_cutting_characters) {
+    using CC = ControlCharacters;
+    const std::string content = "abc\xc2\x9dxy\r\nz\x7f";
+    std::FILE* source = std::tmpfile();
+    ASSERT_EQ(::pwrite(fileno(source), content.data(), content.size(), 0), static_cast<ssize_t>(content.size()));
+    const struct {
+        CC how;
+        std::string out;
+    } cases[] = {
+        {CC::Raw, content},
+        {CC::AsText, "abc\\x9dxy\r\nz\\x7f!"},
+        {CC::AsJson, "abc\\u009dxy\r\nz\\u007f!"},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t capacity : {2u, 3u, 4u, 5u, 1024u}) {
+            Capture capture(capacity);
+            capture.Out().ShowControlCharacters(c.how);
+            EXPECT_TRUE(capture.Out().CopyFrom(fileno(source), content.size()));
+            capture.Out().Write("!");
+            EXPECT_EQ(capture.Text(), c.how == CC::Raw ? content + "!" : c.out) << capacity;
+        }
+    }
+    std::fclose(source);
+}
+
+// A failed write stops the stream and keeps its reason.
+TEST(out_stream, a_failed_write_says_why) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        OutStream out(full, 16);
+        EXPECT_EQ(out.Failure(), "");
+        out.Write("more than sixteen bytes");
+        EXPECT_TRUE(out.Failed());
+        EXPECT_EQ(out.Error(), ENOSPC);
+        EXPECT_EQ(out.Failure(), "Fehler beim Schreiben der Ausgabe: kein Speicherplatz mehr auf dem Datenträger");
+    }
+    ::close(full);
 }
 
 TEST(json_text, strings_are_escaped_and_always_valid_utf8) {

@@ -1,3 +1,4 @@
+#include "platform/failure_text.h"
 #include "platform/line_reader.h"
 #include "tests/support/check_fixture.h"
 
@@ -5,9 +6,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 namespace rk {
 namespace {
@@ -110,16 +118,150 @@ TEST(line_reader, numbers_each_line_and_knows_where_it_begins) {
 }
 
 TEST(line_reader, refuses_what_cannot_be_read_as_a_file) {
-    LineReader reader;
-    EXPECT_EQ(reader.Open("/nonexistent/rk/file"), LineReader::OpenResult::NotFound);
-    EXPECT_EQ(reader.Open("/tmp"), LineReader::OpenResult::NotAFile);
-
     test::TempFile file("a\n");
-    const int fd = ::open(file.Path().c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Locked);
-    ::close(fd);
-    EXPECT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Ok);
+    const std::string socketPath = file.Dir() + "/socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    struct Case {
+        std::string path;
+        LineReader::OpenResult result;
+        int error;
+    } cases[] = {
+        {"/nonexistent/rk/file", LineReader::OpenResult::NotFound, ENOENT},
+        {"/tmp", LineReader::OpenResult::NotAFile, kNotRegularFile},
+        {"/dev/zero", LineReader::OpenResult::NotAFile, kNotRegularFile},  // would be read for ever
+        {"/dev/null", LineReader::OpenResult::NotAFile, kNotRegularFile},
+        {socketPath, LineReader::OpenResult::NotAFile, kNotRegularFile},
+        {file.Path() + "/x", LineReader::OpenResult::Failed, ENOTDIR},
+        {"", LineReader::OpenResult::NotFound, ENOENT},
+    };
+    for (const auto& c : cases) {
+        LineReader reader;
+        EXPECT_EQ(reader.Open(c.path), c.result) << c.path;
+        EXPECT_EQ(reader.Error(), c.error) << c.path;
+    }
+    ::close(sock);
+}
+
+// A check only reads: checks of one file run side by side, but a program that holds the file
+// exclusively (to write it) keeps them out, whichever kind of lock it takes.
+TEST(line_reader, shares_the_file_with_readers_but_not_with_a_writer) {
+    test::TempFile file("a\n");
+    struct Case {
+        const char* name;
+        std::function<bool(int fd)> lock;
+        LineReader::OpenResult result;
+    } cases[] = {
+        {"shared lock", [](int fd) { return ::flock(fd, LOCK_SH) == 0; }, LineReader::OpenResult::Ok},
+        {"exclusive lock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }, LineReader::OpenResult::Locked},
+        {"record lock for writing",
+         [](int fd) {
+             struct flock whole {};
+             whole.l_type = F_WRLCK;
+             whole.l_whence = SEEK_SET;
+             return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+         },
+         LineReader::OpenResult::Locked},
+    };
+    for (const auto& c : cases) {
+        const int fd = ::open(file.Path().c_str(), O_RDWR);
+        ASSERT_TRUE(c.lock(fd)) << c.name;
+        LineReader reader;
+        EXPECT_EQ(reader.Open(file.Path()), c.result) << c.name;
+        EXPECT_EQ(reader.Error(), c.result == LineReader::OpenResult::Ok ? 0 : kLockedElsewhere) << c.name;
+        ::close(fd);
+        EXPECT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Ok) << c.name;
+    }
+    LineReader first, second;
+    EXPECT_EQ(first.Open(file.Path()), LineReader::OpenResult::Ok);
+    EXPECT_EQ(second.Open(file.Path()), LineReader::OpenResult::Ok);
+}
+
+std::vector<std::string> ReadAllFrom(LineReader& reader) {
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_FALSE(reader.ReadFailed());
+    EXPECT_FALSE(reader.Changed());
+    return lines;
+}
+
+// As a reader of a pipe does: a FIFO without a writer yet is waited for, not read as empty.
+TEST(line_reader, waits_for_the_writer_of_a_fifo) {
+    test::TempFile dir("");
+    const std::string fifo = dir.Dir() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // comes late on purpose
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "a\r\nb\n", 5), 5);
+        ::close(fd);
+    });
+    LineReader reader;
+    EXPECT_EQ(reader.Open(fifo), LineReader::OpenResult::Ok);
+    EXPECT_EQ(ReadAllFrom(reader), (Lines{"a", "b"}));
+    writer.join();
+}
+
+// "-" is standard input: a pipe or a file are read, a device (a terminal, /dev/null) is not.
+TEST(line_reader, reads_standard_input_for_a_dash) {
+    test::TempFile file("c\nd");
+    const int savedStdin = ::dup(STDIN_FILENO);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::write(pipeEnds[1], "a\nb\n", 4), 4);
+    ::close(pipeEnds[1]);
+    struct Case {
+        const char* name;
+        int fd;
+        LineReader::OpenResult result;
+        Lines lines;
+    } cases[] = {
+        {"a pipe", pipeEnds[0], LineReader::OpenResult::Ok, {"a", "b"}},
+        {"a file", ::open(file.Path().c_str(), O_RDONLY), LineReader::OpenResult::Ok, {"c", "d"}},
+        {"a device", ::open("/dev/null", O_RDONLY), LineReader::OpenResult::NotAFile, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::dup2(c.fd, STDIN_FILENO), STDIN_FILENO);
+        ::close(c.fd);
+        LineReader reader;
+        EXPECT_EQ(reader.Open("-"), c.result) << c.name;
+        if (c.result == LineReader::OpenResult::Ok) {
+            EXPECT_EQ(ReadAllFrom(reader), c.lines) << c.name;
+        }
+    }
+    ::dup2(savedStdin, STDIN_FILENO);
+    ::close(savedStdin);
+}
+
+// A file that another program shortens or extends while it is read is not what was checked.
+TEST(line_reader, notices_a_file_that_changes_while_it_is_read) {
+    std::string content;
+    while (content.size() < 3 * LineReader::kBlockSize) content += std::string(99, 'x') + "\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        bool changed;
+    } cases[] = {
+        {"left alone", [](const std::string&) {}, false},
+        {"shrinks", [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); }, true},
+        {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << "more\n"; }, true},
+    };
+    for (const auto& c : cases) {
+        test::TempFile file(content);
+        LineReader reader;
+        ASSERT_EQ(reader.Open(file.Path()), LineReader::OpenResult::Ok);
+        std::string_view line;
+        ASSERT_TRUE(reader.Next(line));
+        c.change(file.Path());
+        while (reader.Next(line)) {}
+        EXPECT_EQ(reader.Changed(), c.changed) << c.name;
+        EXPECT_EQ(reader.Error(), c.changed ? kChangedWhileRead : 0) << c.name;
+        EXPECT_FALSE(reader.ReadFailed()) << c.name;
+    }
 }
 
 }  // namespace

@@ -315,6 +315,15 @@ TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
     EXPECT_THAT(r.err, testing::HasSubstr("Fehler beim Schreiben der Berichte"));
 }
 
+TEST_F(QtPrintTest, rkcheck_refuses_an_empty_reports_folder) {
+    const Result r = RunProgram(RKCHECK_PATH,
+                                {"--hv", "123456", "--quarter", "201103", "--reports", "",
+                                 std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt"},
+                                Path("rkcheck.err"));
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err, "Bitte zuerst Verzeichnis für --reports angeben!\n");
+}
+
 // ---- report files: whole or not at all
 
 bool IsCompletePdf(const fs::path& path) {

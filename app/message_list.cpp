@@ -35,7 +35,7 @@ char MessageCodeLetter(std::string_view line) {
     return code.empty() ? 0 : code[0];
 }
 
-MessageListModel::MessageListModel(const MessageStore& store, QObject* parent)
+MessageListModel::MessageListModel(const FindingStore& store, QObject* parent)
     : QAbstractListModel(parent), m_store(store) {
     QStyle* style = QApplication::style();
     m_iconFehler = style->standardIcon(QStyle::SP_MessageBoxCritical);
@@ -46,23 +46,17 @@ int MessageListModel::rowCount(const QModelIndex& parent) const { return parent.
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows) return {};
-    const std::string_view line = m_store.Line(static_cast<std::size_t>(index.row()));
+    const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
+        case Qt::ToolTipRole: {
+            const std::string_view line = m_store.Line(row);
             return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        case Qt::DecorationRole: {
-            // A finding of the run knows its code; a line from elsewhere is read for it.
-            const MessageDef* def = m_store.At(static_cast<std::size_t>(index.row())).def;
-            switch (def ? def->code.front() : MessageCodeLetter(line)) {
-                case 'F':
-                    return m_iconFehler;
-                case 'W':
-                    return m_iconWarnung;
-                default:
-                    return {};
-            }
         }
+        case Qt::DecorationRole:
+            if (m_store.At(row).IsError()) return m_iconFehler;
+            if (m_store.At(row).IsWarning()) return m_iconWarnung;
+            return {};
         case Qt::SizeHintRole:
             if (m_height <= 0) return {};
             return QSize(m_fixedWidth + m_charWidth * static_cast<int>(std::min<std::size_t>(m_longest, 100000)),
@@ -83,7 +77,7 @@ bool MessageListModel::SyncRows() {
     const auto first = static_cast<std::size_t>(m_rows);
     if (count <= first) return false;
     const std::size_t before = m_longest;
-    for (std::size_t i = first; i < count; ++i) m_longest = std::max(m_longest, Utf8Length(m_store.Line(i)));
+    m_longest = m_store.LongestLine();
     beginInsertRows({}, m_rows, static_cast<int>(count) - 1);
     m_rows = static_cast<int>(count);
     endInsertRows();
@@ -116,9 +110,9 @@ MessageListView::MessageListView(QWidget* parent) : QListView(parent) {
     setFont(fixed);
 }
 
-void MessageListView::SetMessageModel(MessageListModel* model) {
+void MessageListView::SetMessageModel(MessageListModel* model, QAbstractItemModel* shown) {
     m_model = model;
-    setModel(model);
+    setModel(shown);
     const QFontMetrics fm(font());
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     model->SetItemMetrics(fm.horizontalAdvance(QLatin1Char('0')), icon + fm.horizontalAdvance(QStringLiteral("000")),
@@ -164,13 +158,13 @@ void MessageListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void WindowMessageLog::Add(const Finding& finding) {
-    MessageStore::Add(finding);
+    FindingStore::Add(finding);
     if (m_batch && BatchDue()) m_batch();
 }
 
 void WindowMessageLog::Clear() {
     if (m_model) m_model->BeginClear();
-    MessageStore::Clear();
+    FindingStore::Clear();
     if (m_model) m_model->EndClear();
 }
 

@@ -3,7 +3,7 @@
 // log that tells the model about new lines in batches, so that a run with a million lines stays
 // smooth while its lines still appear as it goes.
 
-#include "check/message_log.h"
+#include "app/finding_store.h"
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ char MessageCodeLetter(std::string_view line);
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit MessageListModel(const MessageStore& store, QObject* parent = nullptr);
+    explicit MessageListModel(const FindingStore& store, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -43,7 +43,7 @@ public:
     void SetItemMetrics(int charWidth, int fixedWidth, int height);
 
 private:
-    const MessageStore& m_store;
+    const FindingStore& m_store;
     int m_rows = 0;
     std::size_t m_longest = 0;
     int m_charWidth = 0;
@@ -59,7 +59,8 @@ class MessageListView : public QListView {
     Q_OBJECT
 public:
     explicit MessageListView(QWidget* parent = nullptr);
-    void SetMessageModel(MessageListModel* model);
+    /// `model` holds every line; the view shows `shown`, a filter over it.
+    void SetMessageModel(MessageListModel* model, QAbstractItemModel* shown);
     /// Shows the lines that came since the last call and scrolls to the last one.
     void ShowNewLines();
 
@@ -77,7 +78,7 @@ private:
 
 /// The run's message log in the window. Keeps the findings (it is the store the model reads) and
 /// calls `batch` when new lines have waited long enough to be shown (about 20 times a second).
-class WindowMessageLog : public MessageStore {
+class WindowMessageLog : public FindingStore {
 public:
     static constexpr int kBatchMs = 50;
 

@@ -94,8 +94,7 @@ CPruefDlg::CPruefDlg(CPruefApp& app, QWidget* parent)
     m_pModel = new MessageListModel(m_log, this);
     m_log.SetModel(m_pModel);
     m_log.SetBatchHandler([this] { PumpEvents(); });
-    m_pList->SetMessageModel(m_pModel);
-    m_pHeader->setModel(m_pModel);
+    m_pPanel->SetModel(m_log, m_pModel, m_run);
     m_pHeader->setSectionResizeMode(QHeaderView::Stretch);
     m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pHeader->setSectionsClickable(false);
@@ -209,22 +208,32 @@ void CPruefDlg::OnOK() {
     if (!SaveParameters()) return;
     const QFileInfo billing(Q(m_run.m_strDatei));
     m_pPanel->SetSaveProposal(billing.dir().filePath(billing.completeBaseName() + QStringLiteral("-Meldungen.txt")));
+    m_pPanel->BeginRun(Q(m_run.m_strDatei));
+    QElapsedTimer clock;
+    clock.start();
     {
         const InputBlocker blocker(this);
         m_bLaeuft = true;
         m_run.RunCheck();
         m_bLaeuft = false;
     }
-    const RunOutcome outcome = m_run.Outcome();
-    if (!outcome.Checked()) ShowMessageBox(outcome.message);
-    ShowNewLines();
+    ShowRunResult(static_cast<double>(clock.elapsed()) / 1000.0);
     PrintReports();
+    const RunOutcome outcome = m_run.Outcome();
     m_app.m_bStatusFehler = outcome.result == RunResult::Errors || outcome.result == RunResult::NotRead;
     m_app.m_bStatusWarnungen = outcome.result == RunResult::Warnings;
     if (m_app.m_nAuto != 0) {
         m_bBeendet = true;
         done(QDialog::Accepted);
     }
+}
+
+void CPruefDlg::ShowRunResult(double seconds) {
+    const RunOutcome outcome = m_run.Outcome();
+    ShowNewLines();
+    const auto records = static_cast<std::size_t>(std::max(m_run.m_nZeile - 1, 0));
+    m_pPanel->EndRun(RunStatusText(outcome, m_log.Errors(), m_log.Warnings(), records, seconds));
+    if (!outcome.Checked()) ShowMessageBox(outcome.message);
 }
 
 void CPruefDlg::PrintReports() {

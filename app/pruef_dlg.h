@@ -47,6 +47,9 @@ public:
     void OnHelpAt(const QString& code);
     void OnInputChange();
     void PrintReports();
+    /// After a run (of `seconds`): its last lines, the counts and codes of the filter, the result
+    /// in the status line; a file that could not be read also in a message box.
+    void ShowRunResult(double seconds);
 
     // CheckHost
     void BeginWaitCursor() override;
@@ -57,7 +60,7 @@ public:
     /// The state of the last run, with its inputs.
     CheckRun& Run() { return m_run; }
     /// The message lines of the last run.
-    const MessageStore& Messages() const { return m_log; }
+    const FindingStore& Messages() const { return m_log; }
 
     /// The folder of the last file chosen with "...".
     std::string m_strLastDir;

@@ -2,6 +2,7 @@
 // record types, the record key and the order of records, and hands each record to its check.
 
 #include "check/check_run.h"
+#include "check/envelope.h"
 #include "check/fields.h"
 #include "check/text.h"
 #include "platform/codepage.h"
@@ -24,19 +25,6 @@ struct WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// Envelope segments: returns how many leading characters of a line to drop (0: a record),
-// or -1 for a line that is skipped whole.
-int EnvelopeCut(std::string_view line) {
-    if (line.empty() || line[0] != 'U') return 0;  // all four segments begin with U
-    const std::string_view first9 = Left(line, 9);
-    const std::string_view first8 = Left(line, 8);
-    if (Equals(first9, "UNB+IBMA:")) return 43;  // interchange header
-    if (Equals(first9, "UNA:+.? '")) return 52;  // service string advice with blank, then the header
-    if (Equals(first8, "UNA:+.?'")) return 51;   // service string advice without blank, then the header
-    if (Equals(first8, "UNZ+1+1'")) return -1;   // interchange trailer
-    return 0;
-}
 
 ReadFailure FailureOf(LineReader::OpenResult r) {
     switch (r) {

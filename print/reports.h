@@ -17,6 +17,27 @@ namespace rk {
 
 class CWinprint;
 
+/// The message lines of a run as the reports read them, in order, from any store that has
+/// Count() and Line(index) (a MessageStore in memory, the window's store that reads its texts
+/// back from a file). A line is valid until the next one is read.
+class MessageLines {
+public:
+    template <typename Store>
+    MessageLines(const Store& store)  // NOLINT(google-explicit-constructor): any store will do
+        : m_store(&store),
+          m_count([](const void* s) { return static_cast<const Store*>(s)->Count(); }),
+          m_line([](const void* s, std::size_t i) { return std::string_view(static_cast<const Store*>(s)->Line(i)); }) {
+    }
+
+    std::size_t Count() const { return m_count(m_store); }
+    std::string_view Line(std::size_t index) const { return m_line(m_store, index); }
+
+private:
+    const void* m_store;
+    std::size_t (*m_count)(const void*);
+    std::string_view (*m_line)(const void*, std::size_t);
+};
+
 /// The names of the three reports: print jobs, and PDF files with ".pdf".
 inline constexpr std::string_view kDocFehler = "Disk.Abr.-Fehler";
 inline constexpr std::string_view kDocKontrollliste = "Disk.Abr.-Kontrollliste";
@@ -25,9 +46,9 @@ inline constexpr std::string_view kDocPositionen = "Disk.Abr.-Pos.Aufstellung";
 /// What the reports read after a run. Nothing of it is changed by printing.
 struct ReportData {
     const CheckRun& run;
-    const MessageStore& messages;  // the message lines of the run, in order
-    bool bKommandozeile = false;   // started with command-line arguments (doctor block form)
-    QWidget* parent = nullptr;     // window for dialogs; null without a window
+    MessageLines messages;        // the message lines of the run, in order
+    bool bKommandozeile = false;  // started with command-line arguments (doctor block form)
+    QWidget* parent = nullptr;    // window for dialogs; null without a window
 };
 
 /// Told how far a long report has come; the window shows it with a way to cancel.

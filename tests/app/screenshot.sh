@@ -3,10 +3,13 @@
 # x11-utils, imagemagick):
 #   <out>/rk-start.png   rk started with nine arguments (automatic mode off), inputs filled
 #   <out>/rk-run.png     the window after a check that found errors and warnings
+#   <out>/rk-pane.png    the sample checked, its F32 selected: the record pane with the field marked
+#   <out>/rk-filter.png  a generated faulty file checked, the list filtered to one code
 # Usage: tests/app/screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/dev}
+build=$(cd "$build" && pwd)  # the window runs from a folder of its own
 out=${2:-$root/build/screenshots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -45,4 +48,15 @@ kill "$app" 2>/dev/null; wait "$app" 2>/dev/null || true
 
 "$build/tests/app/rk_show_dialog" "$work/abrechnung mit fehlern.txt" 4000 & app=$!
 shoot "$out/rk-run.png"
+wait "$app" || true
+
+# The window remembers a closed record pane: screenshots start from a settings folder of their own.
+export XDG_CONFIG_HOME=$work/config
+"$build/tests/app/rk_show_dialog" "$root/examples/abrechnung_2011_3.txt" 4000 2 & app=$!
+shoot "$out/rk-pane.png"
+wait "$app" || true
+
+"$build/bench/rkgen" --records 3000 --faulty --seed 4 "$work/fehlerhaft.txt"
+"$build/tests/app/rk_show_dialog" "$work/fehlerhaft.txt" 4000 1 F33 & app=$!
+shoot "$out/rk-filter.png"
 wait "$app" || true

@@ -66,7 +66,7 @@ TEST(message_list, long_lines_scroll_sideways_and_the_last_line_shows) {
     MessageListModel model(log);
     log.SetModel(&model);
     MessageListView view;
-    view.SetMessageModel(&model);
+    view.SetMessageModel(&model, &model);
     view.resize(300, 120);
     view.show();
 

@@ -1,0 +1,261 @@
+#include "app/record_pane.h"
+
+#include "platform/codepage.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace rk {
+namespace {
+
+const std::array<QChar, 256>& ColumnChars() {
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            if (b < 0x20 || b == 0x7F) {
+                t[static_cast<std::size_t>(b)] = QChar(0x00B7);
+                continue;
+            }
+            const char byte = static_cast<char>(b);
+            const std::string utf8 = Cp850ToUtf8(std::string_view(&byte, 1));
+            const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            t[static_cast<std::size_t>(b)] = s.size() == 1 ? s.front() : QChar(0x00B7);
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString Number(std::uint64_t n) { return QLocale(QLocale::German).toString(static_cast<qulonglong>(n)); }
+
+}  // namespace
+
+QString BytesAsColumns(std::string_view bytes) {
+    const auto& chars = ColumnChars();
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[static_cast<qsizetype>(i)] = chars[static_cast<unsigned char>(bytes[i])];
+    return out;
+}
+
+QString AboutInWords(const FindingStore::Entry& entry, std::string_view line) {
+    const MessageDef* def = entry.Def();
+    if (def && def->field && entry.column > 0) {
+        const unsigned first = entry.column;
+        const unsigned last = entry.column + std::max<unsigned>(entry.length, 1) - 1;
+        const std::string_view name = def->field->name;
+        const QString text =
+            QStringLiteral("Feld %1, Spalte %2")
+                .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                     first == last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last));
+        // The value as the line holds it.
+        const std::size_t at = entry.column - 1;
+        const QString value = at < line.size() ? BytesAsColumns(line.substr(at, entry.length)) : QString();
+        if (entry.length == 0 || value.isEmpty()) return text + QStringLiteral(": leer (die Zeile endet vorher)");
+        if (value.trimmed().isEmpty()) return text + QStringLiteral(": leer");
+        return text + QStringLiteral(": ") + value;
+    }
+    if (def) {
+        switch (def->whole) {
+            case Whole::Record:
+                return QStringLiteral("betrifft den ganzen Satz");
+            case Whole::Voucher:
+                return QStringLiteral("betrifft den ganzen Schein");
+            case Whole::File:
+                return QStringLiteral("betrifft die ganze Datei");
+            case Whole::None:
+                break;
+        }
+    }
+    return {};
+}
+
+RecordPane::RecordPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("recordPane"));
+    m_pTitle = new QLabel(this);
+    m_pTitle->setObjectName(QStringLiteral("recordTitle"));
+    m_pTitle->setTextFormat(Qt::PlainText);
+    m_pTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pClose = new QToolButton(this);
+    m_pClose->setObjectName(QStringLiteral("recordClose"));
+    m_pClose->setText(QStringLiteral("×"));
+    m_pClose->setAutoRaise(true);
+    m_pClose->setToolTip(QStringLiteral("Satzanzeige schließen"));
+    connect(m_pClose, &QToolButton::clicked, this, &RecordPane::CloseRequested);
+
+    m_pText = new QPlainTextEdit(this);
+    m_pText->setObjectName(QStringLiteral("recordText"));
+    m_pText->setReadOnly(true);
+    m_pText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font().pointSizeF());
+    m_pText->setFont(fixed);
+
+    // The ruler stays above the lines however far they scroll down, and moves sideways with them.
+    m_pRuler = new QPlainTextEdit(this);
+    m_pRuler->setObjectName(QStringLiteral("recordRuler"));
+    m_pRuler->setReadOnly(true);
+    m_pRuler->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pRuler->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_pRuler->setFocusPolicy(Qt::NoFocus);
+    m_pRuler->setFont(fixed);
+    m_pRuler->setFrameShape(QFrame::NoFrame);
+    m_pRuler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pRuler->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 2 +
+                             static_cast<int>(m_pRuler->document()->documentMargin()) + 1);
+    // Room for a slip of a few lines without scrolling.
+    m_pText->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * 6 +
+                              2 * static_cast<int>(m_pText->document()->documentMargin()) + 2);
+    QPalette grey = m_pRuler->palette();
+    grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
+    grey.setColor(QPalette::Base, grey.color(QPalette::Window));
+    m_pRuler->setPalette(grey);
+    connect(m_pText->horizontalScrollBar(), &QScrollBar::valueChanged, m_pRuler->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    // The ruler is as wide as the widest line, but the text may have a vertical scroll bar.
+    connect(m_pText->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_pRuler->horizontalScrollBar()->setValue(m_pText->horizontalScrollBar()->value()); });
+
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    head->addWidget(m_pTitle, 1);
+    head->addWidget(m_pClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(head);
+    layout->addWidget(m_pRuler);
+    layout->addWidget(m_pText, 1);
+    Clear();
+}
+
+void RecordPane::SetFile(const QString& path) {
+    m_path = path;
+    const QFileInfo info(path);
+    m_size = info.exists() ? info.size() : -1;
+    m_modified = info.lastModified();
+}
+
+void RecordPane::Clear() {
+    m_pTitle->setText(QStringLiteral("Eine Meldung auswählen: hier erscheint ihr Satz aus der Datei."));
+    m_pText->clear();
+    m_pRuler->clear();
+    m_pText->setExtraSelections({});
+    m_marked = {0, 0};
+}
+
+QString RecordPane::Title() const { return m_pTitle->text(); }
+QString RecordPane::Text() const { return m_pText->toPlainText(); }
+QString RecordPane::Ruler() const { return m_pRuler->toPlainText(); }
+
+void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
+    m_marked = {0, 0};
+    m_pText->setExtraSelections({});
+    m_pRuler->clear();
+    if (entry.line == 0) {
+        m_pTitle->setText(QStringLiteral("Zu dieser Meldung gehört keine Zeile der Datei."));
+        m_pText->clear();
+        return;
+    }
+    // A message about a field shows the slip around its line; one about a whole voucher, record
+    // or file the line alone.
+    const bool field = entry.Def() && entry.Def()->field && entry.column > 0;
+    const SlipLines slip = ReadSlipAround(m_path.toStdString(), entry.Offset(), entry.line, field);
+    QString title = QStringLiteral("Zeile %1").arg(Number(entry.line));
+    if (!slip.error.empty()) {
+        m_pTitle->setText(title + QStringLiteral(": ") + QString::fromStdString(slip.error));
+        m_pText->clear();
+        return;
+    }
+    const ShownLine& focus = slip.lines[slip.focus];
+    const QString about = AboutInWords(entry, focus.bytes);
+    if (!about.isEmpty()) title += QStringLiteral(" – ") + about;
+    const QFileInfo now(m_path);
+    if (now.size() != m_size || now.lastModified() != m_modified)
+        title += QStringLiteral(" (die Datei wurde seit der Prüfung geändert)");
+    m_pTitle->setText(title);
+
+    // A gutter with the line numbers, then the ruler and the lines.
+    std::uint64_t widest = 0;
+    std::size_t longest = 0;
+    for (const ShownLine& l : slip.lines) {
+        widest = std::max(widest, l.number);
+        longest = std::max(longest, l.bytes.size());
+    }
+    const int gutter = static_cast<int>(QString::number(widest).size()) + 2;
+    // The ruler: every tenth column numbered (the number ends in its column), every column's
+    // last digit below.
+    QString tens(gutter + static_cast<int>(longest), QLatin1Char(' ')), units(gutter, QLatin1Char(' '));
+    for (std::size_t c = 1; c <= longest; ++c) {
+        units += QChar(QLatin1Char(static_cast<char>('0' + c % 10)));
+        if (c % 10 != 0) continue;
+        const QString n = QString::number(c);
+        tens.replace(gutter + static_cast<int>(c) - static_cast<int>(n.size()), static_cast<int>(n.size()), n);
+    }
+    // As wide as the lines below, so that both scroll sideways alike.
+    m_pRuler->setPlainText(tens + QStringLiteral("      \n") + units + QStringLiteral("      "));
+    QStringList rows;
+    int focusRow = 0;
+    for (std::size_t i = 0; i < slip.lines.size(); ++i) {
+        const ShownLine& l = slip.lines[i];
+        if (l.gap) {
+            rows << QString(gutter, QLatin1Char(' ')) +
+                        (l.skipped > 0 ? QStringLiteral("… %1 Zeilen …").arg(Number(l.skipped)) : QStringLiteral("…"));
+            continue;
+        }
+        if (i == slip.focus) focusRow = static_cast<int>(rows.size());
+        rows << QString::number(l.number).rightJustified(gutter - 2) + QStringLiteral("  ") + BytesAsColumns(l.bytes) +
+                    (l.cut ? QStringLiteral(" …") : QString());
+    }
+    m_pText->setPlainText(rows.join(QLatin1Char('\n')));
+
+    // The line of the finding, and its field within it.
+    QList<QTextEdit::ExtraSelection> marks;
+    const QTextBlock block = m_pText->document()->findBlockByNumber(focusRow);
+    QTextEdit::ExtraSelection line;
+    line.format.setBackground(QColor(0xff, 0xf6, 0xd5));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    line.cursor = QTextCursor(block);
+    marks << line;
+    QTextCursor at(block);
+    if (field && entry.column <= focus.bytes.size()) {
+        const int start = gutter + static_cast<int>(entry.column) - 1;
+        const int length =
+            static_cast<int>(std::min<std::size_t>(entry.length, focus.bytes.size() - (entry.column - 1)));
+        QTextEdit::ExtraSelection mark;
+        mark.format.setBackground(QColor(0xff, 0xb3, 0x47));
+        mark.format.setFontWeight(QFont::Bold);
+        mark.cursor = QTextCursor(block);
+        mark.cursor.setPosition(block.position() + start);
+        mark.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+        marks << mark;
+        m_marked = {block.position() + start, length};
+        at.setPosition(block.position() + start + length);
+    }
+    m_pText->setExtraSelections(marks);
+    m_pText->setTextCursor(at);
+    ScrollToField();
+    // Once more when the pane has its size: it may just have been opened.
+    QMetaObject::invokeMethod(this, &RecordPane::ScrollToField, Qt::QueuedConnection);
+}
+
+void RecordPane::ScrollToField() {
+    // From the top, so that the slip's first line shows when it can; then as far as the field.
+    m_pText->verticalScrollBar()->setValue(0);
+    m_pText->horizontalScrollBar()->setValue(0);
+    m_pText->ensureCursorVisible();
+}
+
+}  // namespace rk

@@ -13,6 +13,7 @@ namespace rk::cli {
 namespace {
 
 constexpr int kUsage = 64;
+constexpr unsigned kMaxJobs = 1024;  // more threads than that only cost memory
 constexpr int kWriteFailed = 74;
 
 // The library's messages about a wrong call, in German. Its texts have a fixed form: the name
@@ -59,17 +60,23 @@ int Print(const CLI::App& app, const CLI::Error& e) {
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
-    CLI::App app{"rkcheck – prüft eine Diskettenabrechnung und gibt ihre Meldungen aus.", "rkcheck"};
+    CLI::App app{"rkcheck – prüft Diskettenabrechnungen und gibt ihre Meldungen aus.", "rkcheck"};
     app.footer(
         "* ändert nur die Ausgabe: Zählung und Exit-Status nehmen jede Meldung.\n"
+        "\nMehrere Dateien (mehrere DATEI, ein Ordner oder --manifest) werden zugleich geprüft und\n"
+        "in ihrer Reihenfolge ausgegeben; eine Zusammenfassung folgt auf stderr. Ordner werden mit\n"
+        "allen Unterordnern durchsucht, ihre Dateien nach Pfad geordnet.\n"
+        "\nManifest: CSV mit ';' und Kopfzeile, Spalten Datei;HV;Quartal, dazu wahlweise\n"
+        "Fach;VNr;Name;Ort; Pfade relativ zum Ordner der Liste.\n"
         "\nFormate:\n"
         "  text   die Meldungszeilen, eine je Zeile\n"
         "  json   ein JSON-Objekt: Ergebnis, Meldungen, Summen, jede Meldung als Wert\n"
         "  sarif  SARIF 2.1.0 für Code-Scanning-Dienste\n"
         "  gcc    DATEI:ZEILE:SPALTE: error|warning: MELDUNG [CODE] für Editoren und CI\n"
         "  csv    Tabelle mit ';' für Tabellenkalkulationen (UTF-8 mit BOM)\n"
-        "\nExit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar, 64 falscher Aufruf,\n"
-        "74 Ausgabe oder Berichte nicht schreibbar.\n");
+        "\nExit-Status: 0 OK, 1 Warnungen, 2 Fehler, 3 Datei nicht lesbar (bei mehreren: eine davon,\n"
+        "sonst das Schlimmste aller Dateien), 64 falscher Aufruf, 74 Ausgabe oder Berichte nicht\n"
+        "schreibbar, 130/143 durch SIGINT/SIGTERM abgebrochen.\n");
     auto& formatter = *app.get_formatter();
     formatter.label("Usage", "Aufruf");
     formatter.label("OPTIONS", "OPTIONEN");
@@ -80,11 +87,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
     app.option_defaults()->group("Optionen");
     app.set_help_flag("-h,--help", "zeigt diese Hilfe und endet");
 
-    std::string format = "text", only, maxPerCode;
-    app.add_option("--hv", options.hv, "Hauptverbandsnummer des Arztes (nur Ziffern)")->type_name("HVNR")->required();
-    app.add_option("--quarter", options.quarter, "Abrechnungsquartal JJJJQQ (QQ 01 bis 04)")
-        ->type_name("JJJJQQ")
-        ->required();
+    std::string format = "text", only, maxPerCode, jobs, failOn;
+    app.add_option("--hv", options.hv, "Hauptverbandsnummer des Arztes (nur Ziffern; Pflicht für DATEI)")
+        ->type_name("HVNR");
+    app.add_option("--quarter", options.quarter, "Abrechnungsquartal JJJJQQ (QQ 01 bis 04; Pflicht für DATEI)")
+        ->type_name("JJJJQQ");
     app.add_option("--fach", options.fach, "Fach (RAD ändert die Diagnoseregel)")->type_name("FACH");
     app.add_option("--vnr", options.vnr, "V-Nummer des Arztes")->type_name("VNR");
     app.add_option("--name", options.name, "Name des Arztes (Listenname)")->type_name("NAME");
@@ -99,7 +106,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         app.add_option("--reports", options.reportsDir, "schreibt die Berichte als PDF-Dateien in dieses Verzeichnis")
             ->type_name("VERZ");
 #endif
-    app.add_option("DATEI", options.file, "Abrechnungsdatei")->type_name("")->required();
+    app.add_option("--manifest", options.manifest, "Liste der Dateien mit HV-Nummer und Quartal je Datei (siehe unten)")
+        ->type_name("LISTE.csv");
+    app.add_option("--jobs", jobs, "so viele Dateien zugleich prüfen (Vorgabe: Zahl der Prozessorkerne)")
+        ->type_name("N");
+    app.add_option("--baseline", options.baseline,
+                   "vergleicht mit einer früheren Ausgabe von --format json: neu, unverändert, behoben")
+        ->type_name("ALT.json");
+    app.add_option("--fail-on", failOn, "Exit-Status aus allen Meldungen (Vorgabe) oder nur den neuen")
+        ->type_name("any|new");
+    app.add_option("DATEI", options.paths, "Abrechnungsdateien oder Ordner")->type_name("");
     app.set_version_flag("--version", std::string("rkcheck ") + RK_VERSION, "zeigt die Version und endet");
 
     try {
@@ -112,6 +128,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
         return WrongCall(GermanParseError(app, e));
     }
 
+    if (options.paths.empty() && options.manifest.empty()) return WrongCall("Angabe fehlt: DATEI");
+    if (!options.paths.empty() && app.count("--hv") == 0) return WrongCall("Angabe fehlt: --hv");
+    if (!options.paths.empty() && app.count("--quarter") == 0) return WrongCall("Angabe fehlt: --quarter");
     options.reportsGiven = reports != nullptr && reports->count() > 0;
     const auto chosen = ParseFormat(format);
     if (!chosen)
@@ -130,6 +149,17 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options) {
             return WrongCall("--max-per-code erwartet eine Zahl ab 0, nicht: " + maxPerCode);
         options.selection.maxPerCode = n;
     }
+    if (!jobs.empty()) {
+        unsigned n = 0;
+        const auto [end, ec] = std::from_chars(jobs.data(), jobs.data() + jobs.size(), n);
+        if (ec != std::errc() || end != jobs.data() + jobs.size() || n < 1 || n > kMaxJobs)
+            return WrongCall("--jobs erwartet eine Zahl von 1 bis " + std::to_string(kMaxJobs) + ", nicht: " + jobs);
+        options.jobs = n;
+    }
+    if (failOn == "new")
+        options.failOnNew = true;
+    else if (!failOn.empty() && failOn != "any")
+        return WrongCall("--fail-on erwartet any oder new, nicht: " + failOn);
     return std::nullopt;
 }
 

@@ -6,14 +6,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rk::cli {
 
 struct Options {
     std::string hv, quarter, fach, vnr, name, ort;
-    std::string file;
-    std::string reportsDir;     // empty: no reports
-    bool reportsGiven = false;  // --reports was given, perhaps with an empty folder
+    std::vector<std::string> paths;  // billing files and folders, as given
+    std::string manifest;            // empty: none
+    std::string baseline;            // empty: no comparison
+    bool failOnNew = false;          // the exit status from the new findings only
+    unsigned jobs = 0;               // files checked at once; 0: one per core
+    std::string reportsDir;          // empty: no reports
+    bool reportsGiven = false;       // --reports was given, perhaps with an empty folder
     Format format = Format::Text;
     Selection selection;
 };

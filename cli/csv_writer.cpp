@@ -1,5 +1,7 @@
 // A table for spreadsheets: RFC 4180 with ';' between the fields, as German spreadsheet programs
-// expect, a header row, and UTF-8 with a byte-order mark so that they show the umlauts.
+// expect, a header row, and UTF-8 with a byte-order mark so that they show the umlauts. After a
+// comparison a last column says how each finding compares, and the findings that are gone follow
+// each file's rows.
 
 #include "cli/finding_writer.h"
 #include "cli/json_text.h"
@@ -13,7 +15,7 @@ namespace {
 
 constexpr std::string_view kHeader =
     "\xEF\xBB\xBF"
-    "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung\r\n";
+    "Datei;Zeile;Satz;Schein;Code;Art;Feld;Spalte;Länge;Wert;Meldung";
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
@@ -60,11 +62,11 @@ public:
     using StreamWriter::StreamWriter;
 
     void BeginFile(std::string_view path) override {
-        WriteHeader();
+        Start();
         m_path.clear();
         AppendField(m_path, path);
     }
-    void Add(const Finding& finding) override {
+    void Add(const Finding& finding, Comparison comparison) override {
         std::string& b = m_out.Buffer();
         b.append(m_path);
         b += ';';
@@ -89,28 +91,47 @@ public:
         AppendField(b, finding.value);
         b += ';';
         AppendField(b, finding.text);
+        switch (comparison) {
+            case Comparison::New:
+                b.append(";neu");
+                break;
+            case Comparison::Known:
+                b.append(";unverändert");
+                break;
+            case Comparison::Fixed:
+                b.append(";behoben");
+                break;
+            case Comparison::None:
+                break;
+        }
         b.append("\r\n");
         m_out.Commit();
     }
+    void EndFile(const FileResult& result) override {
+        for (const Finding& f : result.fixed) Add(f, Comparison::Fixed);
+    }
     void Finish() override {
-        WriteHeader();  // a run without any file still gives a table
+        Start();  // a run without any file still gives a table
         StreamWriter::Finish();
     }
 
-private:
-    void WriteHeader() {
+    void Start() override {
         if (m_headerDone) return;
         m_out.Write(kHeader);
+        m_out.Write(m_setup.compared ? ";Vergleich\r\n" : "\r\n");
         m_out.Flush();  // an output that takes nothing shows now, before the check
         m_headerDone = true;
     }
 
+private:
     std::string m_path;  // as a field of the table
     bool m_headerDone = false;
 };
 
 }  // namespace
 
-std::unique_ptr<FindingWriter> MakeCsvWriter(OutStream& out) { return std::make_unique<CsvWriter>(out); }
+std::unique_ptr<FindingWriter> MakeCsvWriter(OutStream& out, const WriterSetup& setup) {
+    return std::make_unique<CsvWriter>(out, setup);
+}
 
 }  // namespace rk::cli

@@ -8,6 +8,34 @@ void StreamWriter::Finish() { m_out.Flush(); }
 bool StreamWriter::Failed() const { return m_out.Failed(); }
 std::string StreamWriter::Failure() const { return m_out.Failure(); }
 
+void Tally::Add(const FileResult& r) {
+    ++files;
+    switch (r.outcome.result) {
+        case RunResult::Ok:
+            ++ok;
+            break;
+        case RunResult::Warnings:
+            ++warnings;
+            break;
+        case RunResult::Errors:
+            ++errors;
+            break;
+        case RunResult::NotRead:
+            ++notRead;
+            break;
+    }
+    counts.Merge(r.counts);
+    if (r.compared) {
+        compared += *r.compared;
+        anyCompared = true;
+    }
+}
+
+std::string ComparedLine(const Compared& c) {
+    return std::to_string(c.news) + " neu, " + std::to_string(c.known) + " unverändert, " + std::to_string(c.fixed) +
+           " behoben";
+}
+
 std::optional<Format> ParseFormat(std::string_view word) {
     if (word == "text") return Format::Text;
     if (word == "json") return Format::Json;
@@ -17,20 +45,21 @@ std::optional<Format> ParseFormat(std::string_view word) {
     return std::nullopt;
 }
 
-std::unique_ptr<FindingWriter> MakeWriter(Format format, OutStream& out, std::string_view toolVersion) {
+std::unique_ptr<FindingWriter> MakeWriter(Format format, OutStream& out, std::string_view toolVersion,
+                                          const WriterSetup& setup) {
     switch (format) {
         case Format::Json:
-            return MakeJsonWriter(out);
+            return MakeJsonWriter(out, setup);
         case Format::Sarif:
-            return MakeSarifWriter(out, toolVersion);
+            return MakeSarifWriter(out, toolVersion, setup);
         case Format::Gcc:
-            return MakeGccWriter(out);
+            return MakeGccWriter(out, setup);
         case Format::Csv:
-            return MakeCsvWriter(out);
+            return MakeCsvWriter(out, setup);
         case Format::Text:
             break;
     }
-    return MakeTextWriter(out);
+    return MakeTextWriter(out, setup);
 }
 
 }  // namespace rk::cli

@@ -1,5 +1,6 @@
 // One line per finding in the form compilers use, FILE:LINE:COLUMN: error|warning: MESSAGE [CODE],
-// which editors' error lists and CI problem matchers read without being told how.
+// which editors' error lists and CI problem matchers read without being told how. After a
+// comparison only the new findings, and one line with the numbers at the end.
 
 #include "cli/finding_writer.h"
 #include "cli/json_text.h"
@@ -15,7 +16,8 @@ public:
     using StreamWriter::StreamWriter;
 
     void BeginFile(std::string_view path) override { m_path = path; }
-    void Add(const Finding& finding) override {
+    void Add(const Finding& finding, Comparison comparison) override {
+        if (comparison == Comparison::Known) return;
         std::string& b = m_out.Buffer();
         b.append(m_path);
         b += ':';
@@ -30,13 +32,23 @@ public:
         b.append("]\n");
         m_out.Commit();
     }
+    void EndFile(const FileResult& result) override {
+        if (result.compared) m_compared += *result.compared;
+    }
+    void Finish() override {
+        if (m_setup.compared) m_out.Write(ComparedLine(m_compared) + "\n");
+        StreamWriter::Finish();
+    }
 
 private:
     std::string m_path;
+    Compared m_compared;
 };
 
 }  // namespace
 
-std::unique_ptr<FindingWriter> MakeGccWriter(OutStream& out) { return std::make_unique<GccWriter>(out); }
+std::unique_ptr<FindingWriter> MakeGccWriter(OutStream& out, const WriterSetup& setup) {
+    return std::make_unique<GccWriter>(out, setup);
+}
 
 }  // namespace rk::cli

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,11 @@ std::string Reason(int err) {
 
 OutStream::OutStream(int fd, std::size_t capacity) : m_fd(fd), m_capacity(capacity) {
     m_buffer.reserve(capacity + capacity / 4);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        m_start = flags >= 0 && (flags & O_APPEND) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+    }
 }
 
 OutStream::~OutStream() { Flush(); }
@@ -77,7 +83,11 @@ void OutStream::Send(std::size_t size) {
                 AppendVisible(m_visible, out);
             out = m_visible;
         }
-        if (!WriteAll(m_fd, out.data(), out.size())) Fail(errno != 0 ? errno : EIO);
+        if (m_hook) m_hook(m_hookContext);
+        if (WriteAll(m_fd, out.data(), out.size()))
+            m_written += size;
+        else
+            Fail(errno != 0 ? errno : EIO);
     }
     if (m_failed || size == m_buffer.size())
         m_buffer.clear();
@@ -95,8 +105,26 @@ std::string OutStream::Failure() const {
     return m_failed ? std::string(kOutputFailed) + ": " + WriteErrorText(m_error) : std::string();
 }
 
+bool OutStream::Rewind(std::uint64_t position) {
+    if (position >= m_written) {
+        if (position - m_written < m_buffer.size()) m_buffer.resize(static_cast<std::size_t>(position - m_written));
+        return true;
+    }
+    // Only when the file ends where our writes ended: whatever lies beyond is not ours.
+    struct stat st {};
+    const auto end = static_cast<std::uint64_t>(m_start) + m_written;
+    if (m_start < 0 || m_failed || ::fstat(m_fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != end)
+        return false;
+    const auto cut = static_cast<off_t>(static_cast<std::uint64_t>(m_start) + position);
+    if (::ftruncate(m_fd, cut) != 0 || ::lseek(m_fd, cut, SEEK_SET) != cut) return false;
+    m_written = position;
+    m_buffer.clear();
+    return true;
+}
+
 bool OutStream::CopyFrom(int fd, std::uint64_t size) {
     if (!Flush()) return true;
+    if (m_hook && size > 0) m_hook(m_hookContext);
     // The kernel copies from file to file or pipe without a detour through our memory; where it
     // cannot (older kernels, some descriptors) we read and write ourselves. So do we on a
     // terminal, where every byte must pass through Send.
@@ -105,7 +133,10 @@ bool OutStream::CopyFrom(int fd, std::uint64_t size) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(size - static_cast<std::uint64_t>(at), 1u << 30));
         const ssize_t n = ::sendfile(m_fd, fd, &at, want);
-        if (n > 0) continue;
+        if (n > 0) {
+            m_written += static_cast<std::uint64_t>(n);
+            continue;
+        }
         if (n == 0) return false;  // the file ended early
         if (errno == EINTR) continue;
         if ((errno == EINVAL || errno == ENOSYS) && at == 0) break;

@@ -43,6 +43,19 @@ public:
     /// "Fehler beim Schreiben der Ausgabe: " and the reason, for stderr (empty while nothing failed).
     std::string Failure() const;
 
+    /// Bytes written so far, handed on or buffered.
+    std::uint64_t Position() const { return m_written + m_buffer.size(); }
+    /// Takes back what was written after `position`: from the buffer, or from a regular file
+    /// that nobody else wrote to meanwhile. False when that part has gone where it cannot be
+    /// taken back (a pipe, a terminal).
+    bool Rewind(std::uint64_t position);
+    /// Called before each write to the descriptor (a progress line on the same terminal makes
+    /// way for the output).
+    void BeforeWrite(void (*hook)(void*), void* context) {
+        m_hook = hook;
+        m_hookContext = context;
+    }
+
     static constexpr std::size_t kDefaultCapacity = 1 << 20;
 
 private:
@@ -57,6 +70,10 @@ private:
     std::string m_visible;  // the buffer as a terminal is shown it
     bool m_failed = false;
     int m_error = 0;
+    std::uint64_t m_written = 0;  // bytes handed to the descriptor
+    std::int64_t m_start = -1;    // its offset when we began, for a regular file
+    void (*m_hook)(void*) = nullptr;
+    void* m_hookContext = nullptr;
 };
 
 /// A file without a name in $TMPDIR (or /tmp) that takes what a format writes twice or late,

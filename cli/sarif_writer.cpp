@@ -1,6 +1,7 @@
 // SARIF 2.1.0, the exchange format of code-scanning services: one run of rkcheck with the whole
 // catalogue as its rules (one rule per code, also where a code has several texts), one result
-// per finding, one artifact per file.
+// per finding, one artifact per file. After a comparison each result has its baseline state, and
+// the findings of the baseline that are gone follow as "absent" results.
 //
 // The results are written as they arrive; the artifacts and the invocation, which need the end
 // of every file, follow them, which JSON allows.
@@ -61,7 +62,8 @@ std::uint64_t Fingerprint(const Finding& f) {
 
 class SarifWriter : public StreamWriter {
 public:
-    SarifWriter(OutStream& out, std::string_view toolVersion) : StreamWriter(out), m_version(toolVersion) {
+    SarifWriter(OutStream& out, std::string_view toolVersion, const WriterSetup& setup)
+        : StreamWriter(out, setup), m_version(toolVersion) {
         m_ruleIndex.fill(-1);
     }
 
@@ -76,9 +78,10 @@ public:
         AppendNumber(m_location, m_files.size());
         m_location += '}';
         m_files.push_back(std::move(file));
+        m_resultsBefore = m_results;
     }
 
-    void Add(const Finding& f) override {
+    void Add(const Finding& f, Comparison comparison) override {
         std::string& b = m_out.Buffer();
         b += m_results++ == 0 ? "\n" : ",\n";
         b += "{\"ruleId\":\"";
@@ -109,12 +112,35 @@ public:
         static constexpr char kHex[] = "0123456789abcdef";
         const std::uint64_t h = Fingerprint(f);
         for (int shift = 60; shift >= 0; shift -= 4) b += kHex[(h >> shift) & 0xF];
-        b += "\"}}";
+        switch (comparison) {
+            case Comparison::New:
+                b += "\"},\"baselineState\":\"new\"}";
+                break;
+            case Comparison::Known:
+                b += "\"},\"baselineState\":\"unchanged\"}";
+                break;
+            case Comparison::Fixed:
+                b += "\"},\"baselineState\":\"absent\"}";
+                break;
+            case Comparison::None:
+                b += "\"}}";
+                break;
+        }
         m_out.Commit();
     }
 
     void EndFile(const FileResult& r) override {
-        if (!m_files.empty() && !r.outcome.Checked()) m_files.back().failure = r.outcome.message;
+        for (const Finding& f : r.fixed) Add(f, Comparison::Fixed);
+        if (m_files.empty()) return;
+        m_files.back().ended = true;
+        if (!r.outcome.Checked()) m_files.back().failure = r.outcome.message;
+    }
+
+    void Stop(bool takenBack) override {
+        m_stopped = true;
+        if (!takenBack || m_files.empty() || m_files.back().ended) return;
+        m_files.pop_back();
+        m_results = m_resultsBefore;
     }
 
     void Finish() override {
@@ -129,11 +155,15 @@ public:
             successful = successful && m_files[i].failure.empty();
         }
         b += "],\"invocations\":[{\"executionSuccessful\":";
-        b += successful ? "true" : "false";
-        if (!successful) {
+        b += successful && !m_stopped ? "true" : "false";
+        if (!successful || m_stopped) {
             // Files that could not be read: why, in the words of the other outputs.
             b += ",\"toolExecutionNotifications\":[";
             const char* comma = "";
+            if (m_stopped) {
+                b += "{\"level\":\"error\",\"message\":{\"text\":\"Prüfung abgebrochen\"}}";
+                comma = ",";
+            }
             for (std::size_t i = 0; i < m_files.size(); ++i) {
                 if (m_files[i].failure.empty()) continue;
                 b += comma;
@@ -152,14 +182,8 @@ public:
         m_out.Flush();
     }
 
-private:
-    struct File {
-        std::string uri;
-        std::string failure;  // the message when it could not be read
-    };
-
     // The head of the document, with the catalogue as rules; once.
-    void Start() {
+    void Start() override {
         if (m_started) return;
         m_started = true;
         std::string& b = m_out.Buffer();
@@ -193,18 +217,27 @@ private:
         m_out.Flush();  // an output that takes nothing shows now, before the check
     }
 
+private:
+    struct File {
+        std::string uri;
+        std::string failure;  // the message when it could not be read
+        bool ended = false;
+    };
+
     std::string m_version;
     std::array<int, 200> m_ruleIndex;  // by CodeCounts::Index
     std::vector<File> m_files;
     std::string m_location;  // "artifactLocation":{...} of the current file
     std::uint64_t m_results = 0;
+    std::uint64_t m_resultsBefore = 0;  // before the current file
     bool m_started = false;
+    bool m_stopped = false;
 };
 
 }  // namespace
 
-std::unique_ptr<FindingWriter> MakeSarifWriter(OutStream& out, std::string_view toolVersion) {
-    return std::make_unique<SarifWriter>(out, toolVersion);
+std::unique_ptr<FindingWriter> MakeSarifWriter(OutStream& out, std::string_view toolVersion, const WriterSetup& setup) {
+    return std::make_unique<SarifWriter>(out, toolVersion, setup);
 }
 
 }  // namespace rk::cli

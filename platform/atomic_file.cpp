@@ -51,7 +51,7 @@ void UnregisterTemp(int slot) {
     if (slot >= 0) g_slots[static_cast<std::size_t>(slot)].state.store(kFree);
 }
 
-extern "C" void RemoveTempFilesAndExit(int signal) {
+extern "C" [[noreturn]] void RemoveTempFilesAndExit(int signal) {
     for (TempSlot& s : g_slots)
         if (s.state.load() == kHeld) ::unlink(s.path);
     ::_exit(128 + signal);
@@ -271,6 +271,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, SymlinkPolicy 
     if (!ok && error) *error = file.Error();
     return ok;
 }
+
+void ExitRemovingTempFiles(int signal) { RemoveTempFilesAndExit(signal); }
 
 void InstallTempFileCleanup() {
     for (int s : kCleanupSignals) {

@@ -74,4 +74,9 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, SymlinkPolicy 
 /// started with ignored stays ignored.
 void InstallTempFileCleanup();
 
+/// What those handlers do: removes the temporary files of every open AtomicFile and ends the
+/// process with status 128 + `signal`. Safe in a signal handler, for callers that handle these
+/// signals themselves.
+[[noreturn]] void ExitRemovingTempFiles(int signal);
+
 }  // namespace rk

@@ -125,7 +125,7 @@ TEST(rkcheck, file_that_cannot_be_read_is_told_with_the_reason) {
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // as a program that writes it
     const std::pair<std::string, std::string> cases[] = {
         {"/nonexistent/x.txt", "Datei nicht gefunden"},
-        {"/tmp", "keine reguläre Datei"},
+        {"/nonexistent/", "Datei nicht gefunden"},  // a folder is no such path: its files are checked
         {"/dev/null", "keine reguläre Datei"},
         {"/dev/zero", "keine reguläre Datei"},  // would be read for ever
         {locked.Path(), "von einem anderen Programm gesperrt"},
@@ -695,9 +695,10 @@ TEST(rkcheck, help_is_german_and_names_every_format) {
     for (const char* english : {"Usage", "OPTIONS", "Options", "REQUIRED", "Positionals", "Print this help",
                                 "Display program version", "TEXT"})
         EXPECT_THAT(r.out, testing::Not(testing::HasSubstr(english)));
-    for (const char* german : {"Aufruf: rkcheck [OPTIONEN] DATEI", "Optionen:", "zeigt diese Hilfe und endet",
-                               "zeigt die Version und endet", "--hv HVNR PFLICHT", "--only errors|warnings",
-                               "--max-per-code N", "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
+    for (const char* german :
+         {"Aufruf: rkcheck [OPTIONEN] [DATEI...]", "Optionen:", "zeigt diese Hilfe und endet",
+          "zeigt die Version und endet", "--hv HVNR", "Pflicht für DATEI", "--only errors|warnings", "--max-per-code N",
+          "--format text|json|sarif|gcc|csv", "74 Ausgabe"})
         EXPECT_THAT(r.out, testing::HasSubstr(german));
     for (const char* format : kFormats) EXPECT_THAT(r.out, testing::HasSubstr(std::string("\n  ") + format + " "));
 }
@@ -711,7 +712,11 @@ TEST(rkcheck, wrong_calls_are_explained_in_german) {
     } cases[] = {
         {{"--hv", "1", f.Path()}, "Angabe fehlt: --quarter"},
         {{"--hv", "1", "--quarter", "201101"}, "Angabe fehlt: DATEI"},
-        {{"--hv", "1", "--quarter", "201101", f.Path(), "b", "c"}, "Unerwartete Argumente: b c"},
+        {{"--hv", "1", "--quarter", "201101", "--jobs", "0", f.Path()},
+         "--jobs erwartet eine Zahl von 1 bis 1024, nicht: 0"},
+        {{"--hv", "1", "--quarter", "201101", "--fail-on", "alle", f.Path()},
+         "--fail-on erwartet any oder new, nicht: alle"},
+        {{"--quarter", "201101", f.Path()}, "Angabe fehlt: --hv"},
         {{"--hv", "1", "--quarter", "201101", "--bunt", f.Path()}, "Unerwartetes Argument: --bunt"},
         {{"--quarter", "201101", f.Path(), "--hv"}, "Wert fehlt bei --hv"},
         {{"--hv", "1", "--quarter", "201101", "--format", "xml", f.Path()},

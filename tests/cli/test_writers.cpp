@@ -411,7 +411,7 @@ class Recorder : public FindingWriter {
 public:
     std::string codes;
     void BeginFile(std::string_view) override {}
-    void Add(const Finding& f) override { (codes += f.code()) += ' '; }
+    void Add(const Finding& f, Comparison) override { (codes += f.code()) += ' '; }
     void EndFile(const FileResult&) override {}
     void Finish() override {}
     bool Failed() const override { return false; }

@@ -303,6 +303,36 @@ TEST_F(QtPrintTest, rkcheck_writes_the_reports_the_automatic_mode_prints) {
     }
 }
 
+// Several files: each file's reports go into a folder of its own, named after the file; two files
+// of one name would share one, which is refused before any check.
+TEST_F(QtPrintTest, rkcheck_gives_each_file_of_a_batch_a_report_folder) {
+    const fs::path in = Path("eingang");
+    fs::create_directories(in / "sub");
+    records::File cleanFile;
+    cleanFile.Add(records::Doctor{}).AddSummary();
+    std::ofstream(in / "sauber.txt") << cleanFile.Text();
+    std::ofstream(in / "sub" / "ohne_summe.txt") << records::File().Add(records::Doctor{}).Text();
+    const fs::path out = Path("berichte");
+    const Result r =
+        RunProgram(RKCHECK_PATH, {"--hv", "123456", "--quarter", "201103", "--reports", out.string(), in.string()},
+                   Path("rkcheck.err"));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"ohne_summe.txt", "sauber.txt"}));
+    EXPECT_EQ(Listing(out / "sauber.txt"),
+              (std::vector<std::string>{"Disk.Abr.-Kontrollliste.pdf", "Disk.Abr.-Pos.Aufstellung.pdf"}));
+    EXPECT_EQ(Listing(out / "ohne_summe.txt"),
+              (std::vector<std::string>{"Disk.Abr.-Fehler.pdf", "Disk.Abr.-Kontrollliste.pdf",
+                                        "Disk.Abr.-Pos.Aufstellung.pdf"}));
+
+    std::ofstream(in / "sub" / "sauber.txt") << cleanFile.Text();
+    const Result same = RunProgram(
+        RKCHECK_PATH, {"--hv", "123456", "--quarter", "201103", "--reports", Path("zwei").string(), in.string()},
+        Path("rkcheck.err"));
+    EXPECT_EQ(same.status, 64);
+    EXPECT_EQ(same.err, "--reports: mehrere Dateien heißen sauber.txt, ihre Berichte kämen in denselben Ordner\n");
+    EXPECT_FALSE(fs::exists(Path("zwei")));
+}
+
 TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
     const fs::path blocker = Path("datei");
     std::ofstream(blocker) << "x";
@@ -316,12 +346,14 @@ TEST_F(QtPrintTest, rkcheck_says_when_the_reports_cannot_be_written) {
 }
 
 TEST_F(QtPrintTest, rkcheck_refuses_an_empty_reports_folder) {
-    const Result r = RunProgram(RKCHECK_PATH,
-                                {"--hv", "123456", "--quarter", "201103", "--reports", "",
-                                 std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt"},
-                                Path("rkcheck.err"));
-    EXPECT_EQ(r.status, 64);
-    EXPECT_EQ(r.err, "Bitte zuerst Verzeichnis für --reports angeben!\n");
+    const std::string example = std::string(RK_EXAMPLES_DIR) + "/abrechnung_2011_3.txt";
+    for (const std::vector<std::string>& files : {std::vector<std::string>{example}, {example, example}}) {
+        std::vector<std::string> args = {"--hv", "123456", "--quarter", "201103", "--reports", ""};
+        args.insert(args.end(), files.begin(), files.end());
+        const Result r = RunProgram(RKCHECK_PATH, args, Path("rkcheck.err"));
+        EXPECT_EQ(r.status, 64) << files.size();
+        EXPECT_EQ(r.err, "Bitte zuerst Verzeichnis für --reports angeben!\n") << files.size();
+    }
 }
 
 // ---- report files: whole or not at all

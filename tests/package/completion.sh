@@ -8,7 +8,7 @@ script=$(realpath "$1")
 work=$(mktemp -d /tmp/rk-completion-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch abrechnung.txt
+touch abrechnung.txt aerzte.csv vorher.json
 mkdir berichte
 # shellcheck disable=SC1090
 source "$bash_completion"
@@ -34,14 +34,22 @@ while IFS='|' read -r line want; do
   [ "$got" = "$want" ] || { echo "completion: \"$line\" offers \"$got\", expected \"$want\""; fail=1; }
 done <<'CASES'
 rkcheck --fo|--format
-rkcheck --ma|--max-per-code
+rkcheck --ma|--manifest --max-per-code
+rkcheck --max|--max-per-code
 rkcheck --format |csv gcc json sarif text
 rkcheck --format s|sarif
 rkcheck --only |errors warnings
 rkcheck --only w|warnings
 rkcheck --hv |
 rkcheck --reports |berichte
-rkcheck --hv 123456 --quarter 201103 |abrechnung.txt berichte
+rkcheck --hv 123456 --quarter 201103 |abrechnung.txt aerzte.csv berichte vorher.json
 rkcheck --hv 123456 ab|abrechnung.txt
+rkcheck --fa|--fach --fail-on
+rkcheck --fai|--fail-on
+rkcheck --fail-on |any new
+rkcheck --manifest |aerzte.csv berichte
+rkcheck --baseline |berichte vorher.json
+rkcheck --jobs |
+rkcheck --manifest aerzte.csv |abrechnung.txt aerzte.csv berichte vorher.json
 CASES
 exit $fail

@@ -30,7 +30,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                        "prüft die Abrechnungsdatei eines Quartals\n"
                        "und druckt Kontrollliste, Fehlerprotokoll\n"
                        "und Positionsaufstellung.\n\n"
-                       "Version 4.4"));
+                       "Version " RK_VERSION_MAJOR_MINOR));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -38,9 +39,7 @@ bool RunsWithoutDisplay() {
 void InstallWindowMessageBoxes() {
     SetMessageBoxHandler([](std::string_view text, MsgButtons buttons) {
         const bool question = buttons == MsgButtons::OkCancel;
-        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning,
-                        QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())),
-                        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, ToQString(kAppTitle), ToQString(text),
                         question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Ok);

@@ -2,7 +2,7 @@
 
 #include "app/message_list.h"
 #include "app/record_reader.h"
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <QDir>
 
@@ -191,13 +191,10 @@ Finding FindingStore::At(std::size_t index, std::string& text) const {
     // The voucher number follows the record counter and a blank, five characters, unless the
     // line shows blanks there.
     if (f.def && f.def->format.starts_with("%05d %s")) {
-        const std::size_t start = f.text.find(' ');
-        std::size_t end = start == std::string_view::npos ? start : start + 1;
-        for (int chars = 0; end != std::string_view::npos && chars < 5 && end < f.text.size(); ++chars) {
-            ++end;
-            while (end < f.text.size() && (static_cast<unsigned char>(f.text[end]) & 0xC0) == 0x80) ++end;
+        if (const std::size_t start = f.text.find(' '); start != std::string_view::npos) {
+            const std::string_view rest = f.text.substr(start + 1);
+            f.voucher = rest.substr(0, Utf8Offset(rest, 5));
         }
-        if (end != std::string_view::npos) f.voucher = f.text.substr(start + 1, end - start - 1);
     }
     return f;
 }

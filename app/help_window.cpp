@@ -1,6 +1,7 @@
 #include "app/help_window.h"
 
 #include "check/messages.h"
+#include "print/qt_string.h"
 
 #include <QDialogButtonBox>
 #include <QTextBrowser>
@@ -101,12 +102,12 @@ in die Fehlerdatei.</p>
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Hilfe – rk"));
-    m_pBrowser = new QTextBrowser(this);
-    m_pBrowser->setObjectName(QStringLiteral("helpText"));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("helpText"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pBrowser);
+    layout->addWidget(m_browser);
     layout->addWidget(buttons);
     resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 36);
     ShowCode(QString());
@@ -115,11 +116,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
 void HelpWindow::ShowCode(const QString& code) {
     m_code = code;
     const std::string html = HelpHtml(code.toStdString());
-    m_pBrowser->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    m_browser->setHtml(ToQString(html));
     if (code.isEmpty())
-        m_pBrowser->moveCursor(QTextCursor::Start);
+        m_browser->moveCursor(QTextCursor::Start);
     else
-        m_pBrowser->scrollToAnchor(code);
+        m_browser->scrollToAnchor(code);
 }
 
 }  // namespace rk

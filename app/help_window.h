@@ -23,7 +23,7 @@ public:
     QString Code() const { return m_code; }
 
 private:
-    QTextBrowser* m_pBrowser = nullptr;
+    QTextBrowser* m_browser = nullptr;
     QString m_code;
 };
 

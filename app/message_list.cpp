@@ -1,6 +1,7 @@
 #include "app/message_list.h"
 
-#include "platform/codepage.h"
+#include "platform/utf8.h"
+#include "print/qt_string.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,10 +50,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole: {
-            const std::string_view line = m_store.Line(row);
-            return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-        }
+        case Qt::ToolTipRole:
+            return ToQString(m_store.Line(row));
         case Qt::DecorationRole:
             if (m_store.At(row).IsError()) return m_iconFehler;
             if (m_store.At(row).IsWarning()) return m_iconWarnung;

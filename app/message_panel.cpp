@@ -7,6 +7,7 @@
 #include "cli/finding_writer.h"
 #include "cli/out_stream.h"
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 #include "print/user_settings.h"
 
 #include <QAbstractItemView>
@@ -49,13 +50,11 @@ QString ChooseSaveFileWithDialog(QWidget* parent, const QString& proposal) {
 
 QString Count(std::size_t n) { return QLocale(QLocale::German).toString(static_cast<qulonglong>(n)); }
 
-QString FromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // What a code's findings are about, briefly: the names of their fields, or their meaning.
 QString CodeSubject(const std::vector<const MessageDef*>& defs) {
     QStringList names;
     for (const MessageDef* def : defs) {
-        QString name = def->field ? FromUtf8(def->field->name) : FromUtf8(def->meaning);
+        QString name = def->field ? ToQString(def->field->name) : ToQString(def->meaning);
         if (name.endsWith(QLatin1Char('.'))) name.chop(1);
         if (!names.contains(name)) names << name;
     }
@@ -211,7 +210,7 @@ QString MessagePanel::Status() const { return m_pStatus->text(); }
 
 QString RunStatusText(const RunOutcome& outcome, std::size_t errors, std::size_t warnings, std::size_t records,
                       double seconds) {
-    if (!outcome.Checked()) return FromUtf8(outcome.message);
+    if (!outcome.Checked()) return ToQString(outcome.message);
     if (errors == 0 && warnings == 0) return QStringLiteral("Keine Fehler oder Warnungen gefunden.");
     const QLocale german(QLocale::German);
     return QStringLiteral("%1 Fehler, %2 %3 in %4 %5 (%6 s)")
@@ -246,8 +245,8 @@ void MessagePanel::FillCodes() {
     }
     for (const auto& [code, entry] : codes)
         m_pCodes->addItem(
-            QStringLiteral("%1 %2 (%3)").arg(FromUtf8(code), CodeSubject(entry.second), Count(entry.first)),
-            FromUtf8(code));
+            QStringLiteral("%1 %2 (%3)").arg(ToQString(code), CodeSubject(entry.second), Count(entry.first)),
+            ToQString(code));
     const int keep = m_pCodes->findData(current);
     m_pCodes->setCurrentIndex(keep >= 0 ? keep : 0);
     m_pCodes->view()->setMinimumWidth(m_pCodes->view()->sizeHintForColumn(0) + 2 * m_pCodes->view()->frameWidth());
@@ -305,7 +304,7 @@ QMenu* MessagePanel::ContextMenu(const QPoint& pos) {
     all->setShortcut(QKeySequence::SelectAll);
 
     const QModelIndex at = m_pList->indexAt(pos);
-    const QString code = at.isValid() ? FromUtf8(MessageCode(at.data().toString().toStdString())) : QString();
+    const QString code = at.isValid() ? ToQString(MessageCode(at.data().toString().toStdString())) : QString();
     if (at.isValid() && !PaneShown())
         menu->addAction(QStringLiteral("&Satz anzeigen"), this, [this, at] {
             m_pList->setCurrentIndex(at);

@@ -3,6 +3,7 @@
 #include "check/text.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,29 +24,9 @@ constexpr std::size_t kMaxBytes = 64 * 1024;
 constexpr std::size_t kFixedWidth = 50;
 constexpr std::size_t kMarkerAndFixed = 3 + kFixedWidth;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// Byte offset of character `chars` of UTF-8 text (the size when the text is shorter).
-std::size_t ByteOffset(std::string_view text, std::size_t chars) {
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        if (IsContinuation(text[i])) continue;
-        if (chars == 0) return i;
-        --chars;
-    }
-    return text.size();
-}
-
-// Characters [offset, offset + count) of UTF-8 text, cut short at its end.
-std::string_view CharMid(std::string_view text, std::size_t offset, std::size_t count) {
-    const std::size_t begin = ByteOffset(text, offset);
-    const std::size_t end = begin + ByteOffset(text.substr(begin), count);
-    return text.substr(begin, end - begin);
-}
-
 // "%-w.ws" by characters.
 void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
-    const std::string_view cut = CharMid(text, 0, width);
+    const std::string_view cut = Utf8Substr(text, 0, width);
     out.append(cut);
     out.append(width - Utf8Length(cut), ' ');
 }
@@ -89,10 +70,10 @@ std::vector<std::string_view> Tokens(std::string_view text) {
 }
 
 void ParseFixed(std::string_view fixed, ParameterValues& v) {
-    v.vnr = TrimRight(CharMid(fixed, 0, 5));
-    v.arztname = TrimRight(CharMid(fixed, 5, 20));
-    v.ort = TrimRight(CharMid(fixed, 25, 20));
-    v.fach = TrimRight(CharMid(fixed, 45, 3));
+    v.vnr = TrimRight(Utf8Substr(fixed, 0, 5));
+    v.arztname = TrimRight(Utf8Substr(fixed, 5, 20));
+    v.ort = TrimRight(Utf8Substr(fixed, 25, 20));
+    v.fach = TrimRight(Utf8Substr(fixed, 45, 3));
 }
 
 std::string Decode(std::string_view bytes) {
@@ -124,7 +105,7 @@ ParameterValues ParseParameterText(std::string_view bytes) {
     // As written: the marker stands exactly 50 characters before the end.
     const std::size_t chars = Utf8Length(t);
     if (chars >= kMarkerAndFixed) {
-        const std::size_t marker = ByteOffset(t, chars - kMarkerAndFixed);
+        const std::size_t marker = Utf8Offset(t, chars - kMarkerAndFixed);
         if (t.substr(marker, 3) == "## " && (marker == 0 || t[marker - 1] == ' ') &&
             Tokens(t.substr(0, marker)).size() >= 3) {
             ParseHead(t.substr(0, marker), v, true);
@@ -140,7 +121,7 @@ ParameterValues ParseParameterText(std::string_view bytes) {
         if (tokens[i] != "##") continue;
         const auto markerAt = static_cast<std::size_t>(tokens[i].data() - t.data());
         ParseHead(t.substr(0, markerAt), v, false);
-        ParseFixed(CharMid(t.substr(markerAt), 3, kFixedWidth), v);
+        ParseFixed(Utf8Substr(t.substr(markerAt), 3, kFixedWidth), v);
         return v;
     }
 
@@ -151,7 +132,7 @@ ParameterValues ParseParameterText(std::string_view bytes) {
     if (tokens.size() > 2) v.quartal = tokens[2];
     if (tokens.size() > 3) {
         const auto markerAt = static_cast<std::size_t>(tokens[3].data() - t.data());
-        ParseFixed(CharMid(t.substr(markerAt), 3, kFixedWidth), v);
+        ParseFixed(Utf8Substr(t.substr(markerAt), 3, kFixedWidth), v);
     }
     return v;
 }

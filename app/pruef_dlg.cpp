@@ -13,6 +13,7 @@
 #include "check/inputs.h"
 #include "check/text.h"
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 #include "print/reports.h"
 
 #include <QApplication>
@@ -38,9 +39,6 @@
 
 namespace rk {
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // While a run goes, the window repaints but takes no input: clicks and keys meant for it are
 // dropped (message boxes of the run are windows of their own and still answer).
@@ -161,7 +159,7 @@ void CPruefDlg::SetControlTexts() {
         {&m_run.m_strHvNr, m_pEditHvNr}, {&m_run.m_strQuartal, m_pEditQuartal},   {&m_run.m_strFach, m_pEditFach},
         {&m_run.m_strOrt, m_pEditOrt}};
     for (const auto& [member, edit] : pairs)
-        if (!member->empty()) InputValidator::SetText(edit, Q(*member));
+        if (!member->empty()) InputValidator::SetText(edit, ToQString(*member));
 }
 
 bool CPruefDlg::ValidateInputs() {
@@ -171,19 +169,19 @@ bool CPruefDlg::ValidateInputs() {
         if (focus) focus->setFocus();
         return false;
     };
-    m_run.m_strVNr = S(m_pEditVNr->text());
+    m_run.m_strVNr = m_pEditVNr->text().toStdString();
     if (m_run.m_strVNr.empty()) return fail("Bitte zuerst V-Nummer angeben!", m_pEditVNr);
-    m_run.m_strArztname = S(m_pEditArztname->text());
+    m_run.m_strArztname = m_pEditArztname->text().toStdString();
     if (m_run.m_strArztname.empty()) return fail("Bitte zuerst Listenname angeben!", m_pEditArztname);
-    m_run.m_strFach = S(m_pEditFach->text());
+    m_run.m_strFach = m_pEditFach->text().toStdString();
     if (m_run.m_strFach.empty()) return fail("Bitte zuerst Fach angeben!", m_pEditFach);
-    m_run.m_strOrt = S(m_pEditOrt->text());
+    m_run.m_strOrt = m_pEditOrt->text().toStdString();
     if (m_run.m_strOrt.empty()) return fail("Bitte zuerst Ort angeben!", nullptr);
-    m_run.m_strDatei = S(m_pEditDatei->text());
+    m_run.m_strDatei = m_pEditDatei->text().toStdString();
     if (m_run.m_strDatei.empty()) return fail("Bitte zuerst Dateiname angeben!", nullptr);
-    m_run.m_strHvNr = S(m_pEditHvNr->text());
+    m_run.m_strHvNr = m_pEditHvNr->text().toStdString();
     if (const std::string_view m = CheckHvNrInput(m_run.m_strHvNr); !m.empty()) return fail(m, m_pEditHvNr);
-    const std::string quartal = S(m_pEditQuartal->text());
+    const std::string quartal = m_pEditQuartal->text().toStdString();
     if (const std::string_view m = CheckQuartalInput(quartal); !m.empty()) return fail(m, m_pEditQuartal);
     m_run.m_strQuartal = quartal;
     return true;
@@ -206,9 +204,9 @@ void CPruefDlg::OnOK() {
     if (m_bLaeuft) return;
     if (!ValidateInputs()) return;
     if (!SaveParameters()) return;
-    const QFileInfo billing(Q(m_run.m_strDatei));
+    const QFileInfo billing(ToQString(m_run.m_strDatei));
     m_pPanel->SetSaveProposal(billing.dir().filePath(billing.completeBaseName() + QStringLiteral("-Meldungen.txt")));
-    m_pPanel->BeginRun(Q(m_run.m_strDatei));
+    m_pPanel->BeginRun(ToQString(m_run.m_strDatei));
     QElapsedTimer clock;
     clock.start();
     {
@@ -246,17 +244,17 @@ void CPruefDlg::PrintReports() {
 void CPruefDlg::OnBrowse() {
     QString start;
     // Asked, not opened: opening a pipe would wait for its writer.
-    if (const QFileInfo current(Q(m_run.m_strDatei));
+    if (const QFileInfo current(ToQString(m_run.m_strDatei));
         !m_run.m_strDatei.empty() && current.isFile() && current.isReadable())
-        start = Q(m_run.m_strDatei);
+        start = ToQString(m_run.m_strDatei);
     else if (!m_strLastDir.empty())
-        start = Q(m_strLastDir);
+        start = ToQString(m_strLastDir);
     const QString chosen = m_chooseFile(this, start);
     if (!chosen.isEmpty()) TakeFile(chosen);
 }
 
 void CPruefDlg::TakeFile(const QString& path) {
-    m_run.m_strDatei = S(path);
+    m_run.m_strDatei = path.toStdString();
     const std::size_t slash = m_run.m_strDatei.rfind('/');
     m_strLastDir = slash == std::string::npos ? std::string() : m_run.m_strDatei.substr(0, slash);
     InputValidator::SetText(m_pEditDatei, path);

@@ -7,6 +7,7 @@
 #include "app/message_panel.h"
 #include "app/pruef_dlg.h"
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -81,7 +82,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const char* name, 
 }  // namespace
 
 void CPruefDlg::BuildLayout() {
-    setWindowTitle(QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())));
+    setWindowTitle(ToQString(kAppTitle));
     const DialogUnits du(fontMetrics());
 
     m_pBitmap = new Banner(QSize(du.X(261), du.Y(60)), this);
@@ -161,7 +162,7 @@ void CPruefDlg::BuildLayout() {
     grid->setColumnMinimumWidth(3, du.X(7));  // the gap between the inputs and the buttons
 
     auto label = [&](const char* text, int row) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+        auto* l = new QLabel(ToQString(text), this);
         grid->addWidget(l, row, 0);
         return l;
     };

@@ -1,6 +1,7 @@
 #include "app/record_pane.h"
 
 #include "platform/codepage.h"
+#include "print/qt_string.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -28,7 +29,7 @@ const std::array<QChar, 256>& ColumnChars() {
             }
             const char byte = static_cast<char>(b);
             const std::string utf8 = Cp850ToUtf8(std::string_view(&byte, 1));
-            const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            const QString s = ToQString(utf8);
             t[static_cast<std::size_t>(b)] = s.size() == 1 ? s.front() : QChar(0x00B7);
         }
         return t;
@@ -54,10 +55,9 @@ QString AboutInWords(const FindingStore::Entry& entry, std::string_view line) {
         const unsigned first = entry.column;
         const unsigned last = entry.column + std::max<unsigned>(entry.length, 1) - 1;
         const std::string_view name = def->field->name;
-        const QString text =
-            QStringLiteral("Feld %1, Spalte %2")
-                .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-                     first == last ? QString::number(first) : QStringLiteral("%1–%2").arg(first).arg(last));
+        const QString text = QStringLiteral("Feld %1, Spalte %2")
+                                 .arg(ToQString(name), first == last ? QString::number(first)
+                                                                     : QStringLiteral("%1–%2").arg(first).arg(last));
         // The value as the line holds it.
         const std::size_t at = entry.column - 1;
         const QString value = at < line.size() ? BytesAsColumns(line.substr(at, entry.length)) : QString();
@@ -175,7 +175,7 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     const SlipLines slip = ReadSlipAround(m_path.toStdString(), entry.Offset(), entry.line, field);
     QString title = QStringLiteral("Zeile %1").arg(Number(entry.line));
     if (!slip.error.empty()) {
-        m_pTitle->setText(title + QStringLiteral(": ") + QString::fromStdString(slip.error));
+        m_pTitle->setText(title + QStringLiteral(": ") + ToQString(slip.error));
         m_pText->clear();
         return;
     }

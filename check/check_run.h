@@ -215,8 +215,8 @@ private:
     bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
     [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
-    /// Fills `def` with `args` into `out` and places the finding in the record being examined.
-    void Prepare(PreparedFinding& finding, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
+    /// Fills `def` with `args` into `out` and places the finding `p` in the record being examined.
+    void Prepare(PreparedFinding& p, std::string& out, const MessageDef& def, std::initializer_list<FmtArg> args,
                  std::size_t base = 0) const;
     /// Where `slot`, a part of m_strZeile, begins in it (0 for a text of its own).
     std::size_t SlotBase(std::string_view slot) const;

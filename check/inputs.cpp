@@ -1,7 +1,7 @@
 #include "inputs.h"
 
 #include "check/text.h"
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 
 namespace rk {
 

@@ -24,11 +24,11 @@ enum class Whole : std::uint8_t { None, Record, Voucher, File };
 /// The placeholders of a format that show the offending value, counted from 0 (the record
 /// counter); first == last for a value in one piece, first < 0 when the line shows none.
 struct Shown {
-    signed char first = -1;
-    signed char last = -1;
+    short first = -1;
+    short last = -1;
 };
-constexpr Shown Shows(int first) { return {static_cast<signed char>(first), static_cast<signed char>(first)}; }
-constexpr Shown Shows(int first, int last) { return {static_cast<signed char>(first), static_cast<signed char>(last)}; }
+constexpr Shown Shows(int first) { return {static_cast<short>(first), static_cast<short>(first)}; }
+constexpr Shown Shows(int first, int last) { return {static_cast<short>(first), static_cast<short>(last)}; }
 inline constexpr Shown kNothingShown{};
 
 /// A field of a record layout, or the mark of a message about a whole record, voucher or file.

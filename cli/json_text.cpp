@@ -14,8 +14,6 @@ constexpr std::array<bool, 256> kPlain = [] {
     return plain;
 }();
 
-bool Continuation(const char* p) { return (static_cast<unsigned char>(*p) & 0xC0) == 0x80; }
-
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHigh = kOnes << 7;
 
@@ -31,28 +29,6 @@ constexpr bool NeedsLook(std::uint64_t word) {
 }
 
 }  // namespace
-
-std::size_t Utf8SequenceLength(const char* p, const char* end) {
-    const auto c = static_cast<unsigned char>(*p);
-    const std::ptrdiff_t left = end - p;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && Continuation(p + 1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (left < 3 || !Continuation(p + 1) || !Continuation(p + 2)) return 0;
-        const auto c1 = static_cast<unsigned char>(p[1]);
-        if (c == 0xE0 && c1 < 0xA0) return 0;  // overlong
-        if (c == 0xED && c1 > 0x9F) return 0;  // surrogates
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !Continuation(p + 1) || !Continuation(p + 2) || !Continuation(p + 3)) return 0;
-        const auto c1 = static_cast<unsigned char>(p[1]);
-        if (c == 0xF0 && c1 < 0x90) return 0;  // overlong
-        if (c == 0xF4 && c1 > 0x8F) return 0;  // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";

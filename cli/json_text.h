@@ -2,6 +2,8 @@
 // Small, fast pieces of JSON text for the writers that stream findings: a library value per
 // finding would cost more than the whole check.
 
+#include "platform/utf8.h"
+
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -27,8 +29,5 @@ inline void AppendKey(std::string& out, std::string_view key) {
     out += key;
     out += "\":";
 }
-
-/// Length of the valid UTF-8 sequence at the start of [p, end), or 0 when it is not one.
-std::size_t Utf8SequenceLength(const char* p, const char* end);
 
 }  // namespace rk::cli

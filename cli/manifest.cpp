@@ -3,6 +3,7 @@
 #include "check/inputs.h"
 #include "cli/json_text.h"
 #include "platform/failure_text.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,15 +27,6 @@ bool SameWord(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
         if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool ValidUtf8(std::string_view s) {
-    for (const char* p = s.data(); p < s.data() + s.size();) {
-        const std::size_t n = Utf8SequenceLength(p, s.data() + s.size());
-        if (n == 0) return false;
-        p += n;
     }
     return true;
 }
@@ -154,7 +146,7 @@ bool ParseManifest(std::string_view text, const std::string& name, const std::st
                 continue;
             }
             std::string& value = fields[static_cast<std::size_t>(i)];
-            if (!ValidUtf8(value))
+            if (!IsValidUtf8(value))
                 return fail(line, column, "kein gültiges UTF-8 (die Liste bitte als UTF-8 speichern)");
             for (const char ch : value)
                 if (static_cast<unsigned char>(ch) < 0x20) return fail(line, column, "enthält ein Steuerzeichen");

@@ -7,6 +7,7 @@
 
 #include "check/check_run.h"
 #include "platform/line_reader.h"
+#include "platform/utf8.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,38 +27,10 @@ namespace {
     std::abort();
 }
 
-bool IsUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t more = 0;
-        if (c < 0x80)
-            more = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if ((c & 0xF0) == 0xE0)
-            more = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            more = 3;
-        else
-            return false;
-        if (s.size() - i <= more) return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 // Is `part` a piece of `whole`?
 bool Inside(std::string_view part, std::string_view whole) {
     const std::less_equal<const char*> le;
     return le(whole.data(), part.data()) && le(part.data() + part.size(), whole.data() + whole.size());
-}
-
-// Characters of the UTF-8 text `s`.
-std::size_t Chars(std::string_view s) {
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 class CheckingLog : public rk::MessageLog {
@@ -66,7 +39,7 @@ public:
 
     void Add(const rk::Finding& f) override {
         const std::string_view line = f.text;
-        if (!IsUtf8(line)) Fail("line is not UTF-8", line);
+        if (!rk::IsValidUtf8(line)) Fail("line is not UTF-8", line);
         if (!f.def) Fail("finding without catalogue entry", line);
 
         // The line: record counter, voucher number (or five blanks), code.
@@ -85,7 +58,8 @@ public:
             Fail("code not after the voucher", line);
         // A whole voucher number (five characters; a short record gives a shorter one) after a
         // five-digit counter puts the code at column 12.
-        if (digits == 5 && (!hasVoucher || Chars(f.voucher) == 5) && Chars(line.substr(0, code)) != 12)
+        if (digits == 5 && (!hasVoucher || rk::Utf8Length(f.voucher) == 5) &&
+            rk::Utf8Length(line.substr(0, code)) != 12)
             Fail("code not at column 12", line);
 
         // The place: a line start in the file, counted from 1.
@@ -114,7 +88,7 @@ public:
         }
 
         // The value: what the line shows, so a part of it.
-        if (!IsUtf8(f.value)) Fail("value is not UTF-8", f.value);
+        if (!rk::IsValidUtf8(f.value)) Fail("value is not UTF-8", f.value);
         if (!f.value.empty() && !Inside(f.value, line)) Fail("value is not a part of the line", line);
         if (f.def->value.first < 0 && !f.value.empty()) Fail("value where the line shows none", line);
     }

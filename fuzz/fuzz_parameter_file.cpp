@@ -5,7 +5,7 @@
 // values, or every start would change the inputs a little more.
 
 #include "app/parameter_file.h"
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 #include <cstdio>

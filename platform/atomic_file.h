@@ -42,7 +42,6 @@ public:
     /// Drops the temporary file; the target stays as it was.
     void Discard();
 
-    bool IsOpen() const { return m_fd >= 0; }
     /// errno of the first failure (0: none; kNotRegular, see there).
     int Error() const { return m_error; }
     /// The file that is replaced: the path given, or with SymlinkPolicy::Follow the file its

@@ -1,7 +1,7 @@
 #pragma once
 // Character sets of the billing file. Names and places in the file are written in the DOS code
 // page CP850; every other byte that reaches a message is read as Windows-1252. Everything the
-// program shows or prints is UTF-8.
+// program shows or prints is UTF-8 (utf8.h).
 
 #include <string>
 #include <string_view>
@@ -18,11 +18,5 @@ void AssignCp850AsUtf8(std::string& out, std::string_view cp850);
 
 std::string Cp850ToUtf8(std::string_view cp850);
 std::string Cp1252ToUtf8(std::string_view cp1252);
-
-/// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-
-/// Number of characters of well-formed UTF-8 text (counts lead bytes).
-std::size_t Utf8Length(std::string_view text);
 
 }  // namespace rk

@@ -3,6 +3,7 @@
 #include "check/format.h"
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
+#include "print/qt_string.h"
 #include "print/user_settings.h"
 
 #include <QApplication>
@@ -34,8 +35,6 @@
 
 namespace rk {
 namespace {
-
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const QString kPdfFolderKey = QStringLiteral("Drucken/PdfOrdner");
 
@@ -160,7 +159,7 @@ int QtPrintDevice::LogPixelsY() const { return m_printer.logicalDpiY(); }
 std::string QtPrintDevice::CurrentFaceName() const { return QFontInfo(m_current).family().toStdString(); }
 
 bool QtPrintDevice::CreateFont(FontSlot slot, const FontSpec& wanted) {
-    QFont font(FromUtf8(wanted.face));
+    QFont font(ToQString(wanted.face));
     font.setStyleHint(QFont::TypeWriter);  // a face that is missing falls back to a fixed pitch
     if (wanted.height > 0)
         font.setPixelSize(wanted.height);
@@ -188,7 +187,7 @@ TextMetrics QtPrintDevice::GetTextMetrics() const {
 
 bool QtPrintDevice::TextOut(const TextPlacement& p) {
     if (!m_painter.isActive()) return false;
-    const QString text = FromUtf8(p.text);
+    const QString text = ToQString(p.text);
     const QFontMetricsF fm(m_current, &m_printer);
     qreal x = p.x;
     if (p.align == TextAlign::Center) x -= fm.horizontalAdvance(text) / 2;
@@ -199,8 +198,8 @@ bool QtPrintDevice::TextOut(const TextPlacement& p) {
 
 int QtPrintDevice::StartDoc(std::string_view name) {
     if (m_painter.isActive()) return -1;
-    m_printer.setDocName(FromUtf8(name));
-    if (!m_pdfDirectory.isEmpty()) m_printer.setOutputFileName(QDir(m_pdfDirectory).filePath(FromUtf8(name) + ".pdf"));
+    m_printer.setDocName(ToQString(name));
+    if (!m_pdfDirectory.isEmpty()) m_printer.setOutputFileName(QDir(m_pdfDirectory).filePath(ToQString(name) + ".pdf"));
     const QString pdfPath = m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
     if (!pdfPath.isEmpty()) {
         if (!BeginPdfFile(pdfPath)) return -1;
@@ -208,7 +207,7 @@ int QtPrintDevice::StartDoc(std::string_view name) {
         return -1;
     }
     m_painter.setFont(m_current);
-    m_nPages = 0;
+    m_pages = 0;
     return 1;
 }
 
@@ -237,7 +236,7 @@ int QtPrintDevice::AbortDoc() {
 int QtPrintDevice::StartPage() {
     if (!m_painter.isActive()) return -1;
     // The painter opened the first page with the document.
-    if (m_nPages++ > 0 && !(m_pdf ? m_pdf->newPage() : m_printer.newPage())) return -1;
+    if (m_pages++ > 0 && !(m_pdf ? m_pdf->newPage() : m_printer.newPage())) return -1;
     return 1;
 }
 
@@ -248,7 +247,7 @@ bool QtPrintEnvironment::HasDefaultPrinter() { return !QPrinterInfo::defaultPrin
 std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenDefaultPrinter() { return QtPrintDevice::ForDefaultPrinter(); }
 
 std::unique_ptr<PrintDevice> QtPrintEnvironment::OpenPdfFile(const std::string& path) {
-    return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
+    return QtPrintDevice::ForPdfFile(ToQString(path));
 }
 
 std::string QtPrintEnvironment::AskPdfFolder(QWidget* parent) {
@@ -259,7 +258,7 @@ std::string QtPrintEnvironment::AskPdfFolder(QWidget* parent) {
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
 
-    QMessageBox box(QMessageBox::Question, FromUtf8(kAppTitle),
+    QMessageBox box(QMessageBox::Question, ToQString(kAppTitle),
                     QStringLiteral("Es ist kein Drucker eingerichtet.\n\n"
                                    "Die Berichte stattdessen als PDF-Dateien in diesem Ordner speichern?\n%1")
                         .arg(QDir::toNativeSeparators(folder)),
@@ -289,14 +288,14 @@ namespace {
 // then appears once the report is expected to take longer than a second.
 class ProgressDialog : public ReportProgress {
 public:
-    ProgressDialog(std::string_view docName, QWidget* parent) : m_docName(FromUtf8(docName)), m_parent(parent) {}
+    ProgressDialog(std::string_view docName, QWidget* parent) : m_docName(ToQString(docName)), m_parent(parent) {}
 
     bool Step(std::size_t done, std::size_t total) override {
         if (!m_dialog) {
             m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Bericht „%1“ wird erstellt …").arg(m_docName),
                                                          QStringLiteral("Abbrechen"), 0,
                                                          static_cast<int>(total / Divisor(total)), m_parent);
-            m_dialog->setWindowTitle(FromUtf8(kAppTitle));
+            m_dialog->setWindowTitle(ToQString(kAppTitle));
             m_dialog->setWindowModality(Qt::WindowModal);
             m_dialog->setMinimumDuration(1000);
             m_dialog->setAutoReset(false);
@@ -344,7 +343,7 @@ public:
     bool HasDefaultPrinter() override { return true; }
     std::unique_ptr<PrintDevice> OpenDefaultPrinter() override { return QtPrintDevice::ForPdfDirectory(m_dir); }
     std::unique_ptr<PrintDevice> OpenPdfFile(const std::string& path) override {
-        return QtPrintDevice::ForPdfFile(QString::fromStdString(path));
+        return QtPrintDevice::ForPdfFile(ToQString(path));
     }
     std::string AskPdfFolder(QWidget*) override { return {}; }
 
@@ -371,7 +370,7 @@ bool WriteReportsAsPdf(const ReportData& data, const std::string& dir) {
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    const QString folder = QString::fromStdString(dir);
+    const QString folder = ToQString(dir);
     if (!QDir().mkpath(folder)) {
         ShowMessageBox(Format("Fehler beim Anlegen des Verzeichnisses %s", {U8(dir)}));
         return false;
@@ -384,7 +383,7 @@ bool WriteReportsAsPdf(const ReportData& data, const std::string& dir) {
     else if (!data.run.m_bFehler && !data.run.m_bWarnungen)
         stale = {kDocFehler};
     for (std::string_view name : stale) {
-        const std::string path = FileName(QDir(folder).filePath(FromUtf8(name) + ".pdf"));
+        const std::string path = FileName(QDir(folder).filePath(ToQString(name) + ".pdf"));
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
             const int error = errno;
             ShowMessageBox(Format("Datei %s kann nicht entfernt werden: %s", {U8(path), U8(WriteErrorText(error))}));

@@ -73,7 +73,7 @@ private:
     PrintDialog m_printDialog;
     std::array<std::optional<QFont>, 4> m_fonts;
     QFont m_current;
-    int m_nPages = 0;
+    int m_pages = 0;
 };
 
 /// The window's environment: the CUPS default printer, PDF files, and the questions and the

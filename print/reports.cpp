@@ -5,7 +5,7 @@
 
 #include "check/format.h"
 #include "platform/message_box.h"
-#include "print/utf8.h"
+#include "platform/utf8.h"
 #include "print/winprint.h"
 
 #include <algorithm>
@@ -202,25 +202,25 @@ ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open)
                                  {U8(Utf8Mid(run.m_strQuartal, 2, 2)), U8("0" + Utf8Mid(run.m_strQuartal, 5, 1))}),
                           7, 0);
 
-        int b0 = 0;  // last line of the doctor block
+        int doctorBlockEnd = 0;  // last line of the doctor block
         if (!data.bKommandozeile) {
             // Entered name against name and place of the doctor record.
             printer.PrintLeft("lt. Diskette:", 12, 51);
             printer.PrintLeft(run.m_strArztname, 14, 0);
             printer.PrintLeft(Format("Dr. %s", {U8(run.m_strDiskArztname)}), 14, 51);
             printer.PrintLeft(run.m_strDiskOrt, 15, 51);
-            b0 = 15;
+            doctorBlockEnd = 15;
         } else {
             printer.PrintLeft(run.m_strVNr, 12, 0);
             printer.PrintLeft(Format("Dr. %s", {U8(run.m_strArztname)}), 14, 0);
             printer.PrintLeft(run.m_strOrt, 15, 0);
             printer.PrintLeft(run.m_strFach, 17, 0);
-            b0 = 17;
+            doctorBlockEnd = 17;
         }
 
-        printer.PrintLeft("Fallzahlen QGKK - Mitglieder", b0 + 6, 0);
-        printer.PrintLeft(Number4(run.m_nFaelleMitglieder), b0 + 6, 43);
-        printer.PrintLeft("sonstige", b0 + 8, 0);
+        printer.PrintLeft("Fallzahlen QGKK - Mitglieder", doctorBlockEnd + 6, 0);
+        printer.PrintLeft(Number4(run.m_nFaelleMitglieder), doctorBlockEnd + 6, 43);
+        printer.PrintLeft("sonstige", doctorBlockEnd + 8, 0);
         const struct {
             std::string_view label;
             int count;
@@ -234,15 +234,15 @@ ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open)
             {"- Zuget. Kriegsbeschäd.", run.m_nFaelleKriegsbeschaedigte},
             {"- VA österr.Eisenb.(KL.W.)", run.m_nFaelleEisenbahn},
         };
-        int line = b0 + 8;
+        int line = doctorBlockEnd + 8;
         for (const auto& o : others) {
             printer.PrintLeft(o.label, line, 16);
             printer.PrintLeft(Number4(o.count), line, 43);
             ++line;
         }
 
-        printer.PrintLeft("Disketten-Inhalt lt. Satzart 99:", b0 + 19, 0);
-        printer.PrintLeft("Abw.Diskette:", b0 + 19, 51);
+        printer.PrintLeft("Disketten-Inhalt lt. Satzart 99:", doctorBlockEnd + 19, 0);
+        printer.PrintLeft("Abw.Diskette:", doctorBlockEnd + 19, 51);
         const struct {
             std::string_view label;
             int column;
@@ -254,7 +254,7 @@ ReportOutcome PrintControlList(const ReportData& data, const DeviceOpener& open)
             {"Leistungssätze", 7, run.m_nSoll03, run.m_nAnzahl03},
             {"Adresssätze", 7, run.m_nSoll06, run.m_nAnzahl06},
         };
-        line = b0 + 21;
+        line = doctorBlockEnd + 21;
         for (const auto& r : records) {
             printer.PrintLeft(r.label, line, r.column);
             printer.PrintLeft(Number4(r.soll), line, 43);

@@ -1,8 +1,8 @@
 #include "print/winprint.h"
 
 #include "check/format.h"
-#include "platform/codepage.h"
 #include "platform/message_box.h"
+#include "platform/utf8.h"
 
 #include <cstdint>
 #include <utility>

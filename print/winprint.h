@@ -54,8 +54,6 @@ public:
     int GetRightX() const { return m_nRightX; }
     int GetTopY() const { return m_nTopY; }
     int GetCenterX() const { return m_nPageWidth / 2; }
-    int GetCharWidth() const { return m_nCharWidth; }
-    int GetLineHeight() const { return m_nLineHeight; }
 
     /// Characters per line and lines per page between the margins; the reports keep to them.
     int m_nColumns = 0;

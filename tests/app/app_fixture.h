@@ -36,9 +36,7 @@ struct BoxRecorder {
 /// A fresh folder that is the current directory while the object lives (rk2.par lies there).
 class WorkDir {
 public:
-    WorkDir() : m_old(std::filesystem::current_path()) {
-        char tmpl[] = "/tmp/rk-app-XXXXXX";
-        m_dir = ::mkdtemp(tmpl);
+    WorkDir() : m_old(std::filesystem::current_path()), m_dir(MakeTempDir("rk-app-")) {
         std::filesystem::current_path(m_dir);
     }
     ~WorkDir() {
@@ -65,13 +63,6 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, std::string_view content) {
     std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-/// A billing file without findings.
-inline records::File CleanFile() {
-    records::File f;
-    f.Add(records::Doctor{}).Add(records::Insured{}).Add(records::Block{}).AddSummary();
-    return f;
 }
 
 /// A billing file whose only finding is a warning of the record framing (unknown record type).
@@ -103,7 +94,7 @@ struct DialogFixture {
     std::unique_ptr<CPruefDlg> dlg;
 
     /// Inputs that pass validation; the billing file is `billing` (written into the work folder).
-    explicit DialogFixture(const records::File& billing = CleanFile(), bool kommandozeile = true) {
+    explicit DialogFixture(const records::File& billing = records::CleanFile(), bool kommandozeile = true) {
         const std::string path = work.File("abrechnung.txt");
         WriteFile(path, billing.Text());
         app.m_bKommandozeile = kommandozeile;

@@ -2,19 +2,26 @@
 // with Qt's German texts as rk loads them, and with a settings folder of their own.
 
 #include "app/desktop.h"
+#include "tests/support/temp_dir.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    char config[] = "/tmp/rk-app-config-XXXXXX";
-    if (!::mkdtemp(config)) return 1;
-    qputenv("XDG_CONFIG_HOME", config);
+    std::string config;
+    try {
+        config = rk::test::MakeTempDir("rk-app-config-");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", config.c_str());
     rk::QuietOffscreenNotes();
     QApplication app(argc, argv);
     rk::InstallGermanTranslations();

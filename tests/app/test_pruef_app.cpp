@@ -133,7 +133,7 @@ TEST(init_instance, a_wrong_number_of_arguments_shows_the_usage_and_reports_no_c
 
 TEST(init_instance, without_a_display_only_the_automatic_mode_runs) {
     WorkDir dir;
-    test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("abrechnung.txt"), records::CleanFile().Text());
     const std::string fehlerdatei = dir.File("fehler.txt");
     auto args = [&](const char* quartal, const char* automatic) {
         return std::vector<std::string>{std::string(records::kHvNr), quartal, "AM",        "V1",     "Ort",
@@ -188,7 +188,7 @@ std::vector<std::string> AutomaticArgs(const std::string& datei, const std::stri
 
 TEST(status_file, says_f_while_the_check_runs) {
     WorkDir dir;
-    test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("abrechnung.txt"), records::CleanFile().Text());
     const std::string fehlerdatei = dir.File("fehler.txt");
     test::WriteFile(fehlerdatei, "OK");  // from yesterday's run
     BoxRecorder boxes;
@@ -213,7 +213,7 @@ TEST(status_file, says_f_while_the_check_runs) {
 
 TEST(status_file, that_is_the_billing_file_is_refused) {
     WorkDir dir;
-    const std::string billing = test::CleanFile().Text();
+    const std::string billing = records::CleanFile().Text();
     struct Case {
         const char* name;
         std::function<std::string(const std::string& datei)> fehlerdatei;
@@ -251,7 +251,7 @@ TEST(status_file, that_is_the_billing_file_is_refused) {
 
 TEST(status_file, a_link_gets_the_word_in_its_file_and_a_pipe_only_the_last_word) {
     WorkDir dir;
-    test::WriteFile(dir.File("abrechnung.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("abrechnung.txt"), records::CleanFile().Text());
     test::WriteFile(dir.File("ziel.txt"), "alt");
     std::filesystem::create_symlink("ziel.txt", dir.File("link.txt"));
     ::mkfifo(dir.File("pipe").c_str(), 0600);

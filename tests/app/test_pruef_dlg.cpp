@@ -140,7 +140,7 @@ TEST(prufen, runs_the_check_and_offers_the_reports) {
 }
 
 TEST(prufen, stores_the_inputs_in_the_parameter_file_when_started_without_arguments) {
-    DialogFixture f(test::CleanFile(), false);
+    DialogFixture f(records::CleanFile(), false);
     CPruefDlg& dlg = f.Open();
     f.Button("buttonPruefen")->click();
     ParameterValues v;
@@ -164,7 +164,7 @@ TEST(prufen, a_parameter_file_that_cannot_be_written_stops_before_the_run) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogFixture f(test::CleanFile(), false);
+        DialogFixture f(records::CleanFile(), false);
         c.make();
         CPruefDlg& dlg = f.Open();
         f.Button("buttonPruefen")->click();
@@ -319,14 +319,15 @@ TEST(message_list, shows_every_line_of_the_run_with_its_kind_and_ends_at_the_las
 
     // The next run starts with an empty list.
     f.app.m_strDatei.clear();
-    test::WriteFile(dlg.Run().m_strDatei, test::CleanFile().Text());
+    test::WriteFile(dlg.Run().m_strDatei, records::CleanFile().Text());
     f.Button("buttonPruefen")->click();
     EXPECT_EQ(model->rowCount(), 0);
 }
 
 TEST(automatic_mode, runs_at_once_and_closes_the_window) {
-    const std::pair<records::File, std::pair<bool, bool>> cases[] = {
-        {test::CleanFile(), {false, false}}, {test::WarningFile(), {false, true}}, {test::ErrorFile(), {true, false}}};
+    const std::pair<records::File, std::pair<bool, bool>> cases[] = {{records::CleanFile(), {false, false}},
+                                                                     {test::WarningFile(), {false, true}},
+                                                                     {test::ErrorFile(), {true, false}}};
     for (const auto& [file, status] : cases) {
         DialogFixture f(file);
         f.app.m_nAuto = 1;

@@ -98,7 +98,7 @@ TEST(rk, automatic_mode_writes_the_result_word_without_a_display) {
         const char* word;
     };
     const Case cases[] = {
-        {"clean file", test::CleanFile().Text(), "OK"},
+        {"clean file", records::CleanFile().Text(), "OK"},
         {"warnings only", test::WarningFile().Text(), "W"},
         {"an error", test::ErrorFile().Text(), "F"},
         {"file missing", "", "F"},
@@ -121,7 +121,7 @@ TEST(rk, automatic_mode_writes_the_result_word_without_a_display) {
 
 TEST(rk, incomplete_inputs_in_automatic_mode_end_the_program_with_f) {
     WorkDir dir;
-    test::WriteFile(dir.File("a.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("a.txt"), records::CleanFile().Text());
     const Result r = Rk(Nine(dir, dir.File("a.txt"), "201105", "1"), dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.err, HasSubstr("Quartal muss mit 01, 02, 03 oder 04 enden!"));
@@ -153,7 +153,7 @@ TEST(rk, without_a_display_the_window_cannot_open) {
     EXPECT_EQ(unreachable.status, CPruefApp::kExitOhneAnzeige);
     EXPECT_THAT(unreachable.err, HasSubstr("rk braucht eine grafische Anzeige"));
 
-    test::WriteFile(dir.File("a.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("a.txt"), records::CleanFile().Text());
     const Result nine = Rk(Nine(dir, dir.File("a.txt"), "201103", "0"), dir);
     EXPECT_EQ(nine.status, CPruefApp::kExitOhneAnzeige);
     EXPECT_EQ(ReadFile(dir.File("fehler.txt")), "F");
@@ -161,7 +161,7 @@ TEST(rk, without_a_display_the_window_cannot_open) {
 
 TEST(rk, an_error_file_that_cannot_be_written_fails_the_program) {
     WorkDir dir;
-    test::WriteFile(dir.File("a.txt"), test::CleanFile().Text());
+    test::WriteFile(dir.File("a.txt"), records::CleanFile().Text());
     std::vector<std::string> args = Nine(dir, dir.File("a.txt"), "201103", "1");
     args[7] = dir.File("kein ordner/fehler.txt");
     const Result r = Rk(args, dir);
@@ -179,7 +179,7 @@ TEST(rk, a_check_ended_by_a_signal_leaves_f_in_the_error_file) {
         const std::string datei = dir.File("abrechnung.txt");
         ASSERT_EQ(::mkfifo(datei.c_str(), 0600), 0);
         const int writer = ::open(datei.c_str(), O_RDWR);
-        const std::string first = test::CleanFile().Lines()[0] + "\r\n";
+        const std::string first = records::CleanFile().Lines()[0] + "\r\n";
         ASSERT_EQ(::write(writer, first.data(), first.size()), static_cast<ssize_t>(first.size()));
 
         const pid_t pid = StartRk(Nine(dir, datei, "201103", "1"), dir);
@@ -206,7 +206,7 @@ TEST(rk, a_check_ended_by_a_signal_leaves_f_in_the_error_file) {
 TEST(rk, refuses_an_error_file_that_is_the_billing_file) {
     WorkDir dir;
     const std::string datei = dir.File("abrechnung.txt");
-    const std::string content = test::CleanFile().Text();
+    const std::string content = records::CleanFile().Text();
     test::WriteFile(datei, content);
     std::filesystem::create_symlink(datei, dir.File("ergebnis.txt"));
     std::vector<std::string> args = Nine(dir, datei, "201103", "1");

@@ -6,6 +6,7 @@
 #include "app/help_window.h"
 #include "app/message_list.h"
 #include "app/message_panel.h"
+#include "print/qt_string.h"
 #include "tests/app/app_fixture.h"
 
 #include <QClipboard>
@@ -92,7 +93,7 @@ TEST(window, a_billing_file_dropped_onto_it_is_taken_as_with_browse) {
     f.Button("buttonPruefen")->click();
     ASSERT_TRUE(f.DruckenEnabled());
     const std::string other = f.work.File("quartal 3.txt");
-    test::WriteFile(other, test::CleanFile().Text());
+    test::WriteFile(other, records::CleanFile().Text());
     std::filesystem::create_directory(f.work.File("ordner"));
 
     struct Case {
@@ -144,10 +145,7 @@ struct ListFixture : DialogFixture {
         list->clearSelection();
         for (int row : rows) list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
     }
-    QString Line(int row) const {
-        const std::string_view line = dlg->Messages().Line(static_cast<std::size_t>(row));
-        return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    }
+    QString Line(int row) const { return ToQString(dlg->Messages().Line(static_cast<std::size_t>(row))); }
     // The action of the context menu at `row` whose text starts with `text`.
     void Trigger(int row, const QString& text) {
         const std::unique_ptr<QMenu> menu(panel->ContextMenu(list->visualRect(list->model()->index(row, 0)).center()));

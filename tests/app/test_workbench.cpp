@@ -32,7 +32,7 @@ struct Workbench : test::DialogFixture {
     MessagePanel* panel = nullptr;
     MessageListView* list = nullptr;
 
-    explicit Workbench(const records::File* file = nullptr) : DialogFixture(file ? *file : test::CleanFile()) {
+    explicit Workbench(const records::File* file = nullptr) : DialogFixture(file ? *file : records::CleanFile()) {
         if (!file) test::WriteFile(app.m_strDatei, test::ReadFile(RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
         Open();
         dlg->show();
@@ -80,14 +80,14 @@ TEST(status_line, says_the_result_of_the_run_in_words) {
     }
     {
         SCOPED_TRACE("a clean file");
-        const records::File clean = test::CleanFile();
+        const records::File clean = records::CleanFile();
         Workbench w(&clean);
         w.Check();
         EXPECT_EQ(w.panel->Status().toStdString(), "Keine Fehler oder Warnungen gefunden.");
     }
     {
         SCOPED_TRACE("a file that cannot be read");
-        const records::File clean = test::CleanFile();
+        const records::File clean = records::CleanFile();
         Workbench w(&clean);
         std::filesystem::remove(w.app.m_strDatei);
         w.Check();

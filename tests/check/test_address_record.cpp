@@ -29,12 +29,9 @@ struct AddressTest : testing::Test, test::CheckFixture {
 
     std::vector<std::string> CheckLine(const std::string& line, std::string_view vt) {
         run.ResetRunState();
-        run.m_strSchein = "00001";
-        run.m_strZuname = "HUBER";
-        run.m_strVorname = "ANNA";
+        OpenVoucher(2);
         log.Clear();
         run.m_strZeile = line;
-        run.m_nZeile = 2;
         mark = "?";
         ok = run.CheckAddressRecord(vt, mark);
         return log.Lines();

@@ -26,12 +26,7 @@ struct BlockTest : testing::Test, test::CheckFixture {
     BlockTest() { Voucher("03"); }
 
     void Voucher(std::string_view quartal, std::string_view letztesDatum = "0000") {
-        run.m_nZeile = 3;
-        run.m_strSchein = "00001";
-        run.m_strZuname = "HUBER";
-        run.m_strVorname = "ANNA";
-        run.m_strSvNr = "1237010180";
-        run.m_strScheinQuartal = std::string(quartal);
+        OpenVoucher(3, {}, quartal);
         run.m_strLetztesDatum = std::string(letztesDatum);
     }
     bool CheckRecord(std::vector<Slot> slots) {

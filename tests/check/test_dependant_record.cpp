@@ -22,13 +22,9 @@ struct DependantTest : testing::Test, test::CheckFixture {
     // Checks `line` as record 2, in the voucher 00001 of an insured person with other names.
     std::vector<std::string> CheckLine(const std::string& line, std::string_view vt = "19") {
         run.ResetRunState();
-        run.m_strSchein = "00001";
-        run.m_strZuname = "VERSICHERT";
-        run.m_strVorname = "VERA";
-        run.m_strSvNr = "1237010180";
+        OpenVoucher(2, {.zuname = "VERSICHERT", .vorname = "VERA"});
         log.Clear();
         run.m_strZeile = line;
-        run.m_nZeile = 2;
         ok = run.CheckDependantRecord(vt);
         return log.Lines();
     }

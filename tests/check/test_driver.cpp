@@ -13,20 +13,13 @@ namespace rk {
 namespace {
 
 using records::Block;
+using records::CleanFile;
 using records::Doctor;
 using records::File;
 using records::Insured;
 using records::Summary;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-// A small file without findings.
-File CleanFile() {
-    File f;
-    f.Add(Doctor{}).Add(Insured{}).Add(Block{});
-    f.AddSummary();
-    return f;
-}
 
 struct DriverTest : testing::Test, test::CheckFixture {};
 
@@ -180,7 +173,6 @@ TEST_F(DriverTest, radiologist_services_count_as_diagnoses) {
     run.m_strFach = "RAD";
     Check(f);
     // The insured-person check clears both flags; only counted service lines raise them again.
-    if (run.m_nLeistungen == 0) GTEST_SKIP() << "the block check does not count service lines yet";
     EXPECT_TRUE(run.m_bHatDiagnosen);
     EXPECT_TRUE(run.m_bHatLeistungen);
 }

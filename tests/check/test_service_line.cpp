@@ -18,15 +18,7 @@ std::string Line(std::string_view code, std::string_view text) {
 }
 
 struct ServiceTest : testing::Test, test::CheckFixture {
-    ServiceTest() {
-        run.m_nZeile = 3;
-        run.m_strSchein = "00001";
-        run.m_strZuname = "HUBER";
-        run.m_strVorname = "ANNA";
-        run.m_strSvNr = "1237010180";
-        run.m_strScheinQuartal = "03";
-        run.m_strLetztesDatum = "0000";
-    }
+    ServiceTest() { OpenVoucher(3); }
 };
 
 TEST_F(ServiceTest, position_count_and_tally) {

@@ -63,8 +63,7 @@ TEST_F(SummaryTest, layouts_totals_and_diskette_number) {
     };
     for (const auto& c : cases) {
         log.Clear();
-        run.m_nZeile = 9;
-        run.m_strSchein = "00042";
+        OpenVoucher(9, {.schein = "00042"});
         run.m_nSoll01 = run.m_nSoll02 = run.m_nSoll03 = run.m_nSoll06 = -99;
         run.m_strZeile = c.line;
         EXPECT_EQ(run.CheckSummaryRecord(), c.expected.empty()) << c.name;

@@ -1,6 +1,6 @@
 // rkcheck as another program sees it: arguments, output, exit status.
 
-#include "platform/codepage.h"
+#include "platform/utf8.h"
 #include "tests/support/check_fixture.h"
 
 #include <nlohmann/json.hpp>
@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -88,21 +89,15 @@ std::vector<std::string> Std(std::vector<std::string> extra, const std::string& 
 
 const char* const kFormats[] = {"text", "json", "sarif", "gcc", "csv"};
 
-File Clean() {
-    File f;
-    f.Add(Doctor{}).Add(Insured{}).Add(records::Block{}).AddSummary();
-    return f;
-}
-
 TEST(rkcheck, exit_status_follows_the_result) {
     {
-        test::TempFile f(Clean().Text());
+        test::TempFile f(records::CleanFile().Text());
         const Result r = Rkcheck(Std({}, f.Path()));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
     }
     {
-        File w = Clean();
+        File w = records::CleanFile();
         w.Lines()[0] = Doctor{.dvr = "ABC"}.Build("", 0);
         test::TempFile f(w.Text());
         const Result r = Rkcheck(Std({}, f.Path()));
@@ -120,7 +115,7 @@ TEST(rkcheck, exit_status_follows_the_result) {
 }
 
 TEST(rkcheck, file_that_cannot_be_read_is_told_with_the_reason) {
-    test::TempFile locked(Clean().Text());
+    test::TempFile locked(records::CleanFile().Text());
     const int lock = ::open(locked.Path().c_str(), O_RDWR);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // as a program that writes it
     const std::pair<std::string, std::string> cases[] = {
@@ -141,7 +136,7 @@ TEST(rkcheck, file_that_cannot_be_read_is_told_with_the_reason) {
 
 // Checks of one file run side by side: a check holds the file only for reading.
 TEST(rkcheck, checks_a_file_that_another_check_reads) {
-    test::TempFile f(Clean().Text());
+    test::TempFile f(records::CleanFile().Text());
     const int reading = ::open(f.Path().c_str(), O_RDONLY);
     ASSERT_EQ(::flock(reading, LOCK_SH), 0);
     const Result r = Rkcheck(Std({}, f.Path()));
@@ -152,7 +147,7 @@ TEST(rkcheck, checks_a_file_that_another_check_reads) {
 // Pipes are read as streams, as other tools read them: standard input as "-", a FIFO whose
 // writer comes after rkcheck has opened it, a file through standard input.
 TEST(rkcheck, reads_standard_input_and_fifos) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.dvr = "ABC"}.Build("", 0);
     test::TempFile f(w.Text());
     const std::string fifo = f.Dir() + "/fifo";
@@ -241,7 +236,7 @@ std::string OnTerminal(const std::vector<std::string>& args) {
 // A crafted billing file must not rewrite the user's terminal: control bytes are shown as text
 // there, and passed on unchanged into a pipe or a file.
 TEST(rkcheck, shows_control_bytes_visibly_on_a_terminal) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.dvr = std::string("\x1b[2J\a\0\x9d", 7)}.Build("", 0);
     test::TempFile f(w.Text());
     const std::string prefix = "00001       W25 DVR-Nr. ist nicht numerisch, sondern: ";
@@ -269,7 +264,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // Every format shows the control characters on a terminal: the text-like ones as \xNN (line
 // ends stay), JSON and SARIF as \u00NN, so that their documents keep the same values.
 TEST(rkcheck, every_format_shows_control_bytes_visibly_on_a_terminal) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.dvr = std::string("\x1b\a\0\x9d\x7f\tZ", 7)}.Build("", 0);
     test::TempFile f(w.Text());
     const std::string raw("\x1b\a\0\xc2\x9d\x7f\tZ", 8);  // as UTF-8
@@ -365,7 +360,7 @@ TEST(rkcheck, help_and_version_that_cannot_be_written_fail) {
 }
 
 TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
-    test::TempFile f(Clean().Text());
+    test::TempFile f(records::CleanFile().Text());
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -393,7 +388,7 @@ TEST(rkcheck, usage_errors_exit_64_with_the_dialog_messages) {
 }
 
 TEST(rkcheck, json_output) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.name = "M\x81LLER", .ort = "GRA\xe1", .dvr = "\"\\"}.Build("", 0);
     test::TempFile f(w.Text());
     const Result r = Rkcheck(Std({"--format", "json"}, f.Path()));
@@ -449,7 +444,7 @@ TEST(rkcheck, json_shows_the_positions_and_the_declared_totals) {
 }
 
 TEST(rkcheck, bytes_of_the_file_arrive_as_utf8) {
-    File w = Clean();
+    File w = records::CleanFile();
     w.Lines()[0] = Doctor{.dvr = std::string("\xe4\x80\0Z", 4)}.Build("", 0);
     test::TempFile f(w.Text());
     const Result r = Rkcheck(Std({}, f.Path()));
@@ -488,9 +483,23 @@ TEST(rkcheck, survives_binary_garbage_with_well_formed_lines) {
 }
 
 TEST(rkcheck, checks_the_bundled_sample) {
+    // What the README shows for its first command.
     const Result r = Rkcheck(Std({}, RK_EXAMPLES_DIR "/abrechnung_2011_3.txt"));
     EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out,
+              "00011 00004 W18 LEITNER KATHARINA, SVN: 3198151227 SV-Nr. Versicherter: 3198151227 falsch lt. "
+              "Prüfziffer!\n"
+              "00029 00009 W28 SCHRÖDER LÄTITIA, SVN: 7073170766 Anzahl der Position: 0000 ungültig!\n"
+              "00041 00013 F32 HÖLZL BARBARA, SVN: 9314240913 Diagnose-Datum Monat: 2806 ungültig im "
+              "Behandlungsquartal 03!\n"
+              "00052 00017 W21 FUCHS , SVN: 1787191043 Vorname Versicherter leer!\n");
     EXPECT_EQ(r.err, "");
+
+    std::ifstream in(RK_EXAMPLES_DIR "/../README.md", std::ios::binary);
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(readme.find("```\n" + r.out + "rkcheck: exit 2 (0 OK, 1 Warnungen, 2 Fehler)\n```"), std::string::npos)
+        << "the README shows what the sample gives";
 }
 
 // A file with findings of several codes, some repeated: W25 with a value to escape, W21 three
@@ -704,7 +713,7 @@ TEST(rkcheck, help_is_german_and_names_every_format) {
 }
 
 TEST(rkcheck, wrong_calls_are_explained_in_german) {
-    test::TempFile f(Clean().Text());
+    test::TempFile f(records::CleanFile().Text());
     const std::string hint = "\nMehr dazu: rkcheck --help\n";
     const struct {
         std::vector<std::string> args;

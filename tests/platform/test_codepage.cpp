@@ -1,4 +1,5 @@
 #include "platform/codepage.h"
+#include "platform/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,6 @@ TEST(codepage, every_byte_gives_valid_utf8) {
     EXPECT_TRUE(IsValidUtf8(Cp1252ToUtf8(all)));
     EXPECT_EQ(Utf8Length(Cp850ToUtf8(all)), 256u);
     EXPECT_EQ(Utf8Length(Cp1252ToUtf8(all)), 256u);
-}
-
-TEST(codepage, validates_utf8) {
-    EXPECT_TRUE(IsValidUtf8("Grüße €"));
-    EXPECT_FALSE(
-        IsValidUtf8("Gr\xfc\xdf"
-                    "e"));                      // Windows-1252
-    EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));      // overlong
-    EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));  // surrogate
-    EXPECT_FALSE(IsValidUtf8("\xe2\x82"));      // cut short
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // CWinprint: the grid, the fonts, placements, documents and pages, and WrapText.
 
-#include "print/utf8.h"
+#include "platform/utf8.h"
 #include "print/winprint.h"
 #include "tests/print/print_fixture.h"
 

@@ -3,40 +3,16 @@
 
 #include "check/check_run.h"
 #include "check/inputs.h"
+#include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "tests/support/records.h"
+#include "tests/support/temp_dir.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rk::test {
-
-/// A file in a fresh temporary folder, removed with the object.
-class TempFile {
-public:
-    explicit TempFile(std::string_view content, std::string_view name = "abrechnung.txt") {
-        char tmpl[] = "/tmp/rk-test-XXXXXX";
-        m_dir = ::mkdtemp(tmpl);
-        m_path = m_dir + "/" + std::string(name);
-        std::ofstream(m_path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
-    ~TempFile() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& Path() const { return m_path; }
-    const std::string& Dir() const { return m_dir; }
-
-private:
-    std::string m_dir;
-    std::string m_path;
-};
 
 /// A CheckRun with the default inputs of the record builders and a log that keeps its lines;
 /// message boxes are recorded instead of shown.
@@ -68,8 +44,21 @@ struct CheckFixture {
     }
     std::vector<std::string> Check(const records::File& file) { return Check(file.Text()); }
 
-    /// Runs one record check directly on `line`, as the driver would with the state as it is.
+    /// The message lines so far.
     std::vector<std::string> Messages() const { return log.Lines(); }
+
+    /// Puts the run inside the voucher of `insured`, as its record 01 leaves the state for the
+    /// records that follow it: voucher number, names (converted from CP850), SV number, the
+    /// voucher's quarter `quartal` and the start of its date order; `zeile` is the record counter.
+    void OpenVoucher(int zeile, const records::Insured& insured = {}, std::string_view quartal = "03") {
+        run.m_nZeile = zeile;
+        run.m_strSchein = insured.schein;
+        run.m_strZuname = Cp850ToUtf8(insured.zuname);
+        run.m_strVorname = Cp850ToUtf8(insured.vorname);
+        run.m_strSvNr = insured.svnr;
+        run.m_strScheinQuartal = std::string(quartal);
+        run.m_strLetztesDatum = "0000";
+    }
 };
 
 }  // namespace rk::test

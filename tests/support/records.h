@@ -262,4 +262,12 @@ private:
     std::vector<std::string> m_lines;
 };
 
+/// A small billing file without findings: the doctor, one voucher with a diagnosis and a service
+/// line, the summary.
+inline File CleanFile() {
+    File f;
+    f.Add(Doctor{}).Add(Insured{}).Add(Block{}).AddSummary();
+    return f;
+}
+
 }  // namespace rk::records

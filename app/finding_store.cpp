@@ -94,8 +94,8 @@ void FindingStore::Add(const Finding& finding) {
         const char letter = MessageCodeLetter(finding.text);
         e.def = letter == 'F' ? kErrorLine : letter == 'W' ? kWarningLine : kNoCode;
     }
-    if (e.IsError()) ++m_nErrors;
-    if (e.IsWarning()) ++m_nWarnings;
+    if (e.IsError()) ++m_errors;
+    if (e.IsWarning()) ++m_warnings;
 
     const std::string_view text = finding.text;
     if (text.size() >= kLongText) m_longTexts[m_entries.size()] = text.size();
@@ -126,7 +126,7 @@ void FindingStore::Clear() {
     m_blockStart.shrink_to_fit();
     m_longTexts.clear();
     std::fill(m_perEntry.begin(), m_perEntry.end(), 0);
-    m_nErrors = m_nWarnings = m_longest = 0;
+    m_errors = m_warnings = m_longest = 0;
     m_pending.clear();
     m_pending.shrink_to_fit();
     m_cache.clear();

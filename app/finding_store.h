@@ -60,8 +60,8 @@ public:
     /// the message line.
     Finding At(std::size_t index, std::string& text) const;
 
-    std::size_t Errors() const { return m_nErrors; }
-    std::size_t Warnings() const { return m_nWarnings; }
+    std::size_t Errors() const { return m_errors; }
+    std::size_t Warnings() const { return m_warnings; }
     /// Findings per catalogue entry, in the order of AllMessages().
     const std::vector<std::size_t>& PerEntry() const { return m_perEntry; }
     /// Characters of the longest line.
@@ -107,8 +107,8 @@ private:
     std::vector<std::uint64_t> m_blockStart;  // text position of entry k * kBlock
     std::unordered_map<std::size_t, std::size_t> m_longTexts;
     std::vector<std::size_t> m_perEntry;
-    std::size_t m_nErrors = 0;
-    std::size_t m_nWarnings = 0;
+    std::size_t m_errors = 0;
+    std::size_t m_warnings = 0;
     std::size_t m_longest = 0;
 
     // The texts, one after another: [0, m_flushed) in the file, the rest in m_pending.

@@ -74,106 +74,106 @@ MessagePanel::MessagePanel(int minimumListHeight, QWidget* parent)
     // The header with its one column above the list view, in one frame, like a report-style list.
     auto* listFrame = new QFrame(this);
     listFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    m_pHeader = new QHeaderView(Qt::Horizontal, listFrame);
-    m_pHeader->setObjectName(QStringLiteral("listHeader"));
-    m_pHeader->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_pList = new MessageListView(listFrame);
-    m_pList->setObjectName(QStringLiteral("list"));
-    m_pList->setFrameShape(QFrame::NoFrame);
-    m_pList->setMinimumHeight(minimumListHeight);
-    m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_header = new QHeaderView(Qt::Horizontal, listFrame);
+    m_header->setObjectName(QStringLiteral("listHeader"));
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_list = new MessageListView(listFrame);
+    m_list->setObjectName(QStringLiteral("list"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMinimumHeight(minimumListHeight);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* listLayout = new QVBoxLayout(listFrame);
     listLayout->setContentsMargins(1, 1, 1, 1);
     listLayout->setSpacing(0);
-    listLayout->addWidget(m_pHeader);
-    listLayout->addWidget(m_pList, 1);
+    listLayout->addWidget(m_header);
+    listLayout->addWidget(m_list, 1);
 
-    m_pPane = new RecordPane(this);
-    m_pSplitter = new QSplitter(Qt::Vertical, this);
-    m_pSplitter->setObjectName(QStringLiteral("splitter"));
-    m_pSplitter->setChildrenCollapsible(false);
-    m_pSplitter->addWidget(listFrame);
-    m_pSplitter->addWidget(m_pPane);
-    m_pSplitter->setStretchFactor(0, 3);
-    m_pSplitter->setStretchFactor(1, 2);
+    m_pane = new RecordPane(this);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(listFrame);
+    m_splitter->addWidget(m_pane);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
 
-    m_pStatus = new QLabel(this);
-    m_pStatus->setObjectName(QStringLiteral("statusLine"));
-    m_pStatus->setTextFormat(Qt::PlainText);
-    m_pStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("statusLine"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // How many lines a filter leaves, at the right of the status line.
-    m_pShown = new QLabel(this);
-    m_pShown->setObjectName(QStringLiteral("filterShown"));
+    m_shown = new QLabel(this);
+    m_shown->setObjectName(QStringLiteral("filterShown"));
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(m_pStatus, 1);
-    statusRow->addWidget(m_pShown);
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_shown);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
     layout->addWidget(filterRow);
-    layout->addWidget(m_pSplitter, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addLayout(statusRow);
 
     // The pane stays as the user left it the last time: closed, or open at that size.
     const std::unique_ptr<QSettings> settings = UserSettings();
-    m_bPaneClosed = settings->value(kPaneClosedKey, false).toBool();
-    m_pSplitter->restoreState(settings->value(kSplitterKey).toByteArray());
-    m_pPane->hide();  // until a message is selected
-    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] { RememberPane(); });
-    connect(m_pPane, &RecordPane::CloseRequested, this, [this] { ShowPane(false); });
+    m_paneClosed = settings->value(kPaneClosedKey, false).toBool();
+    m_splitter->restoreState(settings->value(kSplitterKey).toByteArray());
+    m_pane->hide();  // until a message is selected
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { RememberPane(); });
+    connect(m_pane, &RecordPane::CloseRequested, this, [this] { ShowPane(false); });
 
-    connect(m_pList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const std::unique_ptr<QMenu> menu(ContextMenu(pos));
-        menu->exec(m_pList->viewport()->mapToGlobal(pos));
+        menu->exec(m_list->viewport()->mapToGlobal(pos));
     });
     // Enter stays with "&Prüfen", as everywhere in the window but on a button.
-    connect(m_pList, &QAbstractItemView::doubleClicked, this, [this] { ShowPane(true); });
+    connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { ShowPane(true); });
 }
 
 void MessagePanel::BuildFilterRow(QWidget* row) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_pKinds = new QButtonGroup(this);
+    m_kinds = new QButtonGroup(this);
     auto kind = [&](const char* name, MessageFilterModel::Kind k) {
         auto* button = new QToolButton(row);
         button->setObjectName(QLatin1String(name));
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        m_pKinds->addButton(button, static_cast<int>(k));
+        m_kinds->addButton(button, static_cast<int>(k));
         layout->addWidget(button);
         return button;
     };
-    m_pAlle = kind("filterAlle", MessageFilterModel::Kind::All);
-    m_pFehler = kind("filterFehler", MessageFilterModel::Kind::Errors);
-    m_pWarnungen = kind("filterWarnungen", MessageFilterModel::Kind::Warnings);
-    m_pAlle->setChecked(true);
-    connect(m_pKinds, &QButtonGroup::idClicked, this, [this] { FilterChanged(); });
+    m_allButton = kind("filterAlle", MessageFilterModel::Kind::All);
+    m_errorsButton = kind("filterFehler", MessageFilterModel::Kind::Errors);
+    m_warningsButton = kind("filterWarnungen", MessageFilterModel::Kind::Warnings);
+    m_allButton->setChecked(true);
+    connect(m_kinds, &QButtonGroup::idClicked, this, [this] { FilterChanged(); });
 
-    m_pCodes = new QComboBox(row);
-    m_pCodes->setObjectName(QStringLiteral("filterCode"));
+    m_codes = new QComboBox(row);
+    m_codes->setObjectName(QStringLiteral("filterCode"));
     // Wide enough for a code and the start of its subject; the list that opens shows them whole.
-    m_pCodes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_pCodes->setMinimumContentsLength(14);
-    m_pCodes->setToolTip(QStringLiteral("Nur Meldungen dieses Codes zeigen"));
-    layout->addWidget(m_pCodes);
-    connect(m_pCodes, &QComboBox::activated, this, [this] { FilterChanged(); });
+    m_codes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_codes->setMinimumContentsLength(14);
+    m_codes->setToolTip(QStringLiteral("Nur Meldungen dieses Codes zeigen"));
+    layout->addWidget(m_codes);
+    connect(m_codes, &QComboBox::activated, this, [this] { FilterChanged(); });
 
-    m_pSearch = new QLineEdit(row);
-    m_pSearch->setObjectName(QStringLiteral("filterSearch"));
-    m_pSearch->setPlaceholderText(QStringLiteral("Suchen …"));
-    m_pSearch->setClearButtonEnabled(true);
-    m_pSearch->setMinimumWidth(m_pSearch->fontMetrics().averageCharWidth() * 10);
-    layout->addWidget(m_pSearch, 1);
+    m_search = new QLineEdit(row);
+    m_search->setObjectName(QStringLiteral("filterSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Suchen …"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(m_search->fontMetrics().averageCharWidth() * 10);
+    layout->addWidget(m_search, 1);
     // A search reads every line: it waits until the typing pauses.
-    m_pSearchDelay = new QTimer(this);
-    m_pSearchDelay->setSingleShot(true);
-    m_pSearchDelay->setInterval(250);
-    connect(m_pSearch, &QLineEdit::textChanged, m_pSearchDelay, qOverload<>(&QTimer::start));
-    connect(m_pSearchDelay, &QTimer::timeout, this, [this] { FilterChanged(); });
-    connect(m_pSearch, &QLineEdit::returnPressed, this, [this] {
-        m_pSearchDelay->stop();
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(250);
+    connect(m_search, &QLineEdit::textChanged, m_searchDelay, qOverload<>(&QTimer::start));
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { FilterChanged(); });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_searchDelay->stop();
         FilterChanged();
     });
 
@@ -182,31 +182,31 @@ void MessagePanel::BuildFilterRow(QWidget* row) {
 }
 
 void MessagePanel::SetModel(const FindingStore& store, MessageListModel* model, const CheckRun& run) {
-    m_pStore = &store;
-    m_pRun = &run;
-    m_pFilter = new MessageFilterModel(store, this);
-    m_pFilter->setSourceModel(model);
-    m_pList->SetMessageModel(model, m_pFilter);
-    m_pHeader->setModel(model);
-    connect(m_pList->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowCurrent(); });
+    m_store = &store;
+    m_run = &run;
+    m_filter = new MessageFilterModel(store, this);
+    m_filter->setSourceModel(model);
+    m_list->SetMessageModel(model, m_filter);
+    m_header->setModel(model);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ShowCurrent(); });
 }
 
 void MessagePanel::BeginRun(const QString& billingFile) {
     m_billingFile = billingFile.toStdString();
-    m_pPane->SetFile(billingFile);
-    m_pPane->Clear();
-    m_pCodes->setCurrentIndex(0);
-    if (m_pFilter) m_pFilter->SetCode({});
-    m_pStatus->clear();
+    m_pane->SetFile(billingFile);
+    m_pane->Clear();
+    m_codes->setCurrentIndex(0);
+    if (m_filter) m_filter->SetCode({});
+    m_status->clear();
 }
 
 void MessagePanel::EndRun(const QString& status) {
-    m_pStatus->setText(status);
+    m_status->setText(status);
     UpdateKindCounts();
     FillCodes();
 }
 
-QString MessagePanel::Status() const { return m_pStatus->text(); }
+QString MessagePanel::Status() const { return m_status->text(); }
 
 QString RunStatusText(const RunOutcome& outcome, std::size_t errors, std::size_t warnings, std::size_t records,
                       double seconds) {
@@ -220,94 +220,94 @@ QString RunStatusText(const RunOutcome& outcome, std::size_t errors, std::size_t
 }
 
 void MessagePanel::UpdateKindCounts() {
-    const std::size_t errors = m_pStore ? m_pStore->Errors() : 0;
-    const std::size_t warnings = m_pStore ? m_pStore->Warnings() : 0;
-    const std::size_t all = m_pStore ? m_pStore->Count() : 0;
-    m_pAlle->setText(QStringLiteral("Alle (%1)").arg(Count(all)));
-    m_pFehler->setText(QStringLiteral("Fehler (%1)").arg(Count(errors)));
-    m_pWarnungen->setText(QStringLiteral("Warnungen (%1)").arg(Count(warnings)));
+    const std::size_t errors = m_store ? m_store->Errors() : 0;
+    const std::size_t warnings = m_store ? m_store->Warnings() : 0;
+    const std::size_t all = m_store ? m_store->Count() : 0;
+    m_allButton->setText(QStringLiteral("Alle (%1)").arg(Count(all)));
+    m_errorsButton->setText(QStringLiteral("Fehler (%1)").arg(Count(errors)));
+    m_warningsButton->setText(QStringLiteral("Warnungen (%1)").arg(Count(warnings)));
 }
 
 void MessagePanel::FillCodes() {
-    const QString current = m_pCodes->currentData().toString();
-    m_pCodes->clear();
-    m_pCodes->addItem(QStringLiteral("Alle Codes"), QString());
-    if (!m_pStore) return;
+    const QString current = m_codes->currentData().toString();
+    m_codes->clear();
+    m_codes->addItem(QStringLiteral("Alle Codes"), QString());
+    if (!m_store) return;
     // One entry per code, with the number of its findings in this run.
     std::map<std::string_view, std::pair<std::size_t, std::vector<const MessageDef*>>> codes;
     const auto all = AllMessages();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::size_t n = m_pStore->PerEntry()[i];
+        const std::size_t n = m_store->PerEntry()[i];
         if (n == 0) continue;
         auto& [count, defs] = codes[all[i].code];
         count += n;
         defs.push_back(&all[i]);
     }
     for (const auto& [code, entry] : codes)
-        m_pCodes->addItem(
+        m_codes->addItem(
             QStringLiteral("%1 %2 (%3)").arg(ToQString(code), CodeSubject(entry.second), Count(entry.first)),
             ToQString(code));
-    const int keep = m_pCodes->findData(current);
-    m_pCodes->setCurrentIndex(keep >= 0 ? keep : 0);
-    m_pCodes->view()->setMinimumWidth(m_pCodes->view()->sizeHintForColumn(0) + 2 * m_pCodes->view()->frameWidth());
+    const int keep = m_codes->findData(current);
+    m_codes->setCurrentIndex(keep >= 0 ? keep : 0);
+    m_codes->view()->setMinimumWidth(m_codes->view()->sizeHintForColumn(0) + 2 * m_codes->view()->frameWidth());
 }
 
 void MessagePanel::FilterChanged() {
-    if (!m_pFilter) return;
+    if (!m_filter) return;
     // The selected finding stays selected when the filter keeps it.
-    const QModelIndex current = m_pFilter->mapToSource(m_pList->currentIndex());
-    m_pFilter->SetKind(static_cast<MessageFilterModel::Kind>(m_pKinds->checkedId()));
-    m_pFilter->SetCode(m_pCodes->currentData().toString().toStdString());
-    m_pFilter->SetSearch(m_pSearch->text());
-    const QModelIndex again = m_pFilter->mapFromSource(current);
+    const QModelIndex current = m_filter->mapToSource(m_list->currentIndex());
+    m_filter->SetKind(static_cast<MessageFilterModel::Kind>(m_kinds->checkedId()));
+    m_filter->SetCode(m_codes->currentData().toString().toStdString());
+    m_filter->SetSearch(m_search->text());
+    const QModelIndex again = m_filter->mapFromSource(current);
     if (again.isValid()) {
-        m_pList->setCurrentIndex(again);
-        m_pList->scrollTo(again, QAbstractItemView::PositionAtCenter);
+        m_list->setCurrentIndex(again);
+        m_list->scrollTo(again, QAbstractItemView::PositionAtCenter);
     }
-    m_pShown->setText(m_pFilter->ShowsAll()
-                          ? QString()
-                          : QStringLiteral("%1 angezeigt").arg(Count(static_cast<std::size_t>(m_pFilter->rowCount()))));
+    m_shown->setText(m_filter->ShowsAll()
+                         ? QString()
+                         : QStringLiteral("%1 angezeigt").arg(Count(static_cast<std::size_t>(m_filter->rowCount()))));
 }
 
 void MessagePanel::ShowCurrent() {
-    if (!m_pStore || !m_pFilter) return;
-    const QModelIndex source = m_pFilter->mapToSource(m_pList->currentIndex());
+    if (!m_store || !m_filter) return;
+    const QModelIndex source = m_filter->mapToSource(m_list->currentIndex());
     if (!source.isValid()) {
-        m_pPane->Clear();
+        m_pane->Clear();
         return;
     }
-    if (!m_bPaneClosed && m_pPane->isHidden()) m_pPane->show();
-    if (m_pPane->isVisible()) m_pPane->ShowFinding(m_pStore->At(static_cast<std::size_t>(source.row())));
+    if (!m_paneClosed && m_pane->isHidden()) m_pane->show();
+    if (m_pane->isVisible()) m_pane->ShowFinding(m_store->At(static_cast<std::size_t>(source.row())));
 }
 
 void MessagePanel::ShowPane(bool show) {
-    m_bPaneClosed = !show;
-    m_pPane->setVisible(show);
+    m_paneClosed = !show;
+    m_pane->setVisible(show);
     if (show) ShowCurrent();
     RememberPane();
 }
 
-bool MessagePanel::PaneShown() const { return m_pPane->isVisible(); }
+bool MessagePanel::PaneShown() const { return m_pane->isVisible(); }
 
 void MessagePanel::RememberPane() const {
     const std::unique_ptr<QSettings> settings = UserSettings();
-    settings->setValue(kPaneClosedKey, m_bPaneClosed);
-    if (m_pPane->isVisible()) settings->setValue(kSplitterKey, m_pSplitter->saveState());
+    settings->setValue(kPaneClosedKey, m_paneClosed);
+    if (m_pane->isVisible()) settings->setValue(kSplitterKey, m_splitter->saveState());
 }
 
 QMenu* MessagePanel::ContextMenu(const QPoint& pos) {
     auto* menu = new QMenu(this);
-    QAction* copy = menu->addAction(QStringLiteral("&Kopieren"), m_pList, &MessageListView::CopySelection);
+    QAction* copy = menu->addAction(QStringLiteral("&Kopieren"), m_list, &MessageListView::CopySelection);
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(m_pList->selectionModel() && m_pList->selectionModel()->hasSelection());
-    QAction* all = menu->addAction(QStringLiteral("Alles &markieren"), m_pList, &QAbstractItemView::selectAll);
+    copy->setEnabled(m_list->selectionModel() && m_list->selectionModel()->hasSelection());
+    QAction* all = menu->addAction(QStringLiteral("Alles &markieren"), m_list, &QAbstractItemView::selectAll);
     all->setShortcut(QKeySequence::SelectAll);
 
-    const QModelIndex at = m_pList->indexAt(pos);
+    const QModelIndex at = m_list->indexAt(pos);
     const QString code = at.isValid() ? ToQString(MessageCode(at.data().toString().toStdString())) : QString();
     if (at.isValid() && !PaneShown())
         menu->addAction(QStringLiteral("&Satz anzeigen"), this, [this, at] {
-            m_pList->setCurrentIndex(at);
+            m_list->setCurrentIndex(at);
             ShowPane(true);
         });
     if (!code.isEmpty()) {
@@ -316,7 +316,7 @@ QMenu* MessagePanel::ContextMenu(const QPoint& pos) {
     }
     menu->addSeparator();
     QAction* save = menu->addAction(QStringLiteral("Liste &speichern unter …"), this, &MessagePanel::SaveList);
-    save->setEnabled(m_pList->model() && m_pList->model()->rowCount() > 0);
+    save->setEnabled(m_list->model() && m_list->model()->rowCount() > 0);
     return menu;
 }
 
@@ -346,7 +346,7 @@ bool MessagePanel::WriteList(const QString& path) {
 }
 
 bool MessagePanel::WriteText(QSaveFile& file) const {
-    const QAbstractItemModel* model = m_pList->model();
+    const QAbstractItemModel* model = m_list->model();
     const int rows = model ? model->rowCount() : 0;
     QByteArray chunk;
     for (int row = 0; row < rows; ++row) {
@@ -361,22 +361,22 @@ bool MessagePanel::WriteText(QSaveFile& file) const {
 }
 
 bool MessagePanel::WriteCsv(QSaveFile& file) const {
-    if (!m_pStore || !m_pRun || !m_pFilter) return false;
+    if (!m_store || !m_run || !m_filter) return false;
     // rkcheck's table, with the same columns, of the findings the list shows.
     cli::OutStream out(file.handle());
     const std::unique_ptr<cli::FindingWriter> writer = cli::MakeCsvWriter(out);
     writer->BeginFile(m_billingFile);
     cli::CodeCounts counts;
     std::string text;
-    const int rows = m_pFilter->rowCount();
+    const int rows = m_filter->rowCount();
     for (int row = 0; row < rows && !writer->Failed(); ++row) {
-        const QModelIndex source = m_pFilter->mapToSource(m_pFilter->index(row, 0));
-        const Finding finding = m_pStore->At(static_cast<std::size_t>(source.row()), text);
+        const QModelIndex source = m_filter->mapToSource(m_filter->index(row, 0));
+        const Finding finding = m_store->At(static_cast<std::size_t>(source.row()), text);
         counts.Add(finding.code());
         writer->Add(finding);
     }
-    const RunOutcome outcome = m_pRun->Outcome();
-    writer->EndFile({*m_pRun, outcome, counts});
+    const RunOutcome outcome = m_run->Outcome();
+    writer->EndFile({*m_run, outcome, counts});
     writer->Finish();
     return !writer->Failed();
 }

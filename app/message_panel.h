@@ -41,10 +41,10 @@ public:
     /// shows them through its filter.
     void SetModel(const FindingStore& store, MessageListModel* model, const CheckRun& run);
 
-    MessageListView* List() const { return m_pList; }
-    QHeaderView* Header() const { return m_pHeader; }
-    MessageFilterModel* Filter() const { return m_pFilter; }
-    RecordPane* Pane() const { return m_pPane; }
+    MessageListView* List() const { return m_list; }
+    QHeaderView* Header() const { return m_header; }
+    MessageFilterModel* Filter() const { return m_filter; }
+    RecordPane* Pane() const { return m_pane; }
 
     /// A run of `billingFile` begins: the list empties, the code choice and the pane with it.
     void BeginRun(const QString& billingFile);
@@ -88,25 +88,25 @@ private:
     void ShowCurrent();
     void RememberPane() const;
 
-    const FindingStore* m_pStore = nullptr;
-    const CheckRun* m_pRun = nullptr;
+    const FindingStore* m_store = nullptr;
+    const CheckRun* m_run = nullptr;
     std::string m_billingFile;  // as the run was given it
-    MessageFilterModel* m_pFilter = nullptr;
-    MessageListView* m_pList = nullptr;
-    QHeaderView* m_pHeader = nullptr;
-    QSplitter* m_pSplitter = nullptr;
-    RecordPane* m_pPane = nullptr;
-    QLabel* m_pStatus = nullptr;
-    QButtonGroup* m_pKinds = nullptr;
-    QToolButton* m_pAlle = nullptr;
-    QToolButton* m_pFehler = nullptr;
-    QToolButton* m_pWarnungen = nullptr;
-    QComboBox* m_pCodes = nullptr;
-    QLineEdit* m_pSearch = nullptr;
-    QTimer* m_pSearchDelay = nullptr;
-    QLabel* m_pShown = nullptr;
+    MessageFilterModel* m_filter = nullptr;
+    MessageListView* m_list = nullptr;
+    QHeaderView* m_header = nullptr;
+    QSplitter* m_splitter = nullptr;
+    RecordPane* m_pane = nullptr;
+    QLabel* m_status = nullptr;
+    QButtonGroup* m_kinds = nullptr;
+    QToolButton* m_allButton = nullptr;
+    QToolButton* m_errorsButton = nullptr;
+    QToolButton* m_warningsButton = nullptr;
+    QComboBox* m_codes = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTimer* m_searchDelay = nullptr;
+    QLabel* m_shown = nullptr;
     QString m_saveProposal;
-    bool m_bPaneClosed = false;  // by the user
+    bool m_paneClosed = false;  // by the user
 };
 
 /// The result of a run in words for the status line: "3 Fehler, 5 Warnungen in 1.234 Sätzen

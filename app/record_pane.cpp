@@ -82,62 +82,62 @@ QString AboutInWords(const FindingStore::Entry& entry, std::string_view line) {
 
 RecordPane::RecordPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recordPane"));
-    m_pTitle = new QLabel(this);
-    m_pTitle->setObjectName(QStringLiteral("recordTitle"));
-    m_pTitle->setTextFormat(Qt::PlainText);
-    m_pTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pClose = new QToolButton(this);
-    m_pClose->setObjectName(QStringLiteral("recordClose"));
-    m_pClose->setText(QStringLiteral("×"));
-    m_pClose->setAutoRaise(true);
-    m_pClose->setToolTip(QStringLiteral("Satzanzeige schließen"));
-    connect(m_pClose, &QToolButton::clicked, this, &RecordPane::CloseRequested);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("recordTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("recordClose"));
+    m_close->setText(QStringLiteral("×"));
+    m_close->setAutoRaise(true);
+    m_close->setToolTip(QStringLiteral("Satzanzeige schließen"));
+    connect(m_close, &QToolButton::clicked, this, &RecordPane::CloseRequested);
 
-    m_pText = new QPlainTextEdit(this);
-    m_pText->setObjectName(QStringLiteral("recordText"));
-    m_pText->setReadOnly(true);
-    m_pText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("recordText"));
+    m_text->setReadOnly(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(font().pointSizeF());
-    m_pText->setFont(fixed);
+    m_text->setFont(fixed);
 
     // The ruler stays above the lines however far they scroll down, and moves sideways with them.
-    m_pRuler = new QPlainTextEdit(this);
-    m_pRuler->setObjectName(QStringLiteral("recordRuler"));
-    m_pRuler->setReadOnly(true);
-    m_pRuler->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_pRuler->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_pRuler->setFocusPolicy(Qt::NoFocus);
-    m_pRuler->setFont(fixed);
-    m_pRuler->setFrameShape(QFrame::NoFrame);
-    m_pRuler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pRuler->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 2 +
-                             static_cast<int>(m_pRuler->document()->documentMargin()) + 1);
+    m_ruler = new QPlainTextEdit(this);
+    m_ruler->setObjectName(QStringLiteral("recordRuler"));
+    m_ruler->setReadOnly(true);
+    m_ruler->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_ruler->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_ruler->setFocusPolicy(Qt::NoFocus);
+    m_ruler->setFont(fixed);
+    m_ruler->setFrameShape(QFrame::NoFrame);
+    m_ruler->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ruler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ruler->setFixedHeight(QFontMetrics(fixed).lineSpacing() * 2 +
+                            static_cast<int>(m_ruler->document()->documentMargin()) + 1);
     // Room for a slip of a few lines without scrolling.
-    m_pText->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * 6 +
-                              2 * static_cast<int>(m_pText->document()->documentMargin()) + 2);
-    QPalette grey = m_pRuler->palette();
+    m_text->setMinimumHeight(QFontMetrics(fixed).lineSpacing() * 6 +
+                             2 * static_cast<int>(m_text->document()->documentMargin()) + 2);
+    QPalette grey = m_ruler->palette();
     grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
     grey.setColor(QPalette::Base, grey.color(QPalette::Window));
-    m_pRuler->setPalette(grey);
-    connect(m_pText->horizontalScrollBar(), &QScrollBar::valueChanged, m_pRuler->horizontalScrollBar(),
+    m_ruler->setPalette(grey);
+    connect(m_text->horizontalScrollBar(), &QScrollBar::valueChanged, m_ruler->horizontalScrollBar(),
             &QScrollBar::setValue);
     // The ruler is as wide as the widest line, but the text may have a vertical scroll bar.
-    connect(m_pText->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this] { m_pRuler->horizontalScrollBar()->setValue(m_pText->horizontalScrollBar()->value()); });
+    connect(m_text->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { m_ruler->horizontalScrollBar()->setValue(m_text->horizontalScrollBar()->value()); });
 
     auto* head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
-    head->addWidget(m_pTitle, 1);
-    head->addWidget(m_pClose);
+    head->addWidget(m_title, 1);
+    head->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addLayout(head);
-    layout->addWidget(m_pRuler);
-    layout->addWidget(m_pText, 1);
+    layout->addWidget(m_ruler);
+    layout->addWidget(m_text, 1);
     Clear();
 }
 
@@ -149,24 +149,24 @@ void RecordPane::SetFile(const QString& path) {
 }
 
 void RecordPane::Clear() {
-    m_pTitle->setText(QStringLiteral("Eine Meldung auswählen: hier erscheint ihr Satz aus der Datei."));
-    m_pText->clear();
-    m_pRuler->clear();
-    m_pText->setExtraSelections({});
+    m_title->setText(QStringLiteral("Eine Meldung auswählen: hier erscheint ihr Satz aus der Datei."));
+    m_text->clear();
+    m_ruler->clear();
+    m_text->setExtraSelections({});
     m_marked = {0, 0};
 }
 
-QString RecordPane::Title() const { return m_pTitle->text(); }
-QString RecordPane::Text() const { return m_pText->toPlainText(); }
-QString RecordPane::Ruler() const { return m_pRuler->toPlainText(); }
+QString RecordPane::Title() const { return m_title->text(); }
+QString RecordPane::Text() const { return m_text->toPlainText(); }
+QString RecordPane::Ruler() const { return m_ruler->toPlainText(); }
 
 void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     m_marked = {0, 0};
-    m_pText->setExtraSelections({});
-    m_pRuler->clear();
+    m_text->setExtraSelections({});
+    m_ruler->clear();
     if (entry.line == 0) {
-        m_pTitle->setText(QStringLiteral("Zu dieser Meldung gehört keine Zeile der Datei."));
-        m_pText->clear();
+        m_title->setText(QStringLiteral("Zu dieser Meldung gehört keine Zeile der Datei."));
+        m_text->clear();
         return;
     }
     // A message about a field shows the slip around its line; one about a whole voucher, record
@@ -175,8 +175,8 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     const SlipLines slip = ReadSlipAround(m_path.toStdString(), entry.Offset(), entry.line, field);
     QString title = QStringLiteral("Zeile %1").arg(Number(entry.line));
     if (!slip.error.empty()) {
-        m_pTitle->setText(title + QStringLiteral(": ") + ToQString(slip.error));
-        m_pText->clear();
+        m_title->setText(title + QStringLiteral(": ") + ToQString(slip.error));
+        m_text->clear();
         return;
     }
     const ShownLine& focus = slip.lines[slip.focus];
@@ -185,7 +185,7 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
     const QFileInfo now(m_path);
     if (now.size() != m_size || now.lastModified() != m_modified)
         title += QStringLiteral(" (die Datei wurde seit der Prüfung geändert)");
-    m_pTitle->setText(title);
+    m_title->setText(title);
 
     // A gutter with the line numbers, then the ruler and the lines.
     std::uint64_t widest = 0;
@@ -205,7 +205,7 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
         tens.replace(gutter + static_cast<int>(c) - static_cast<int>(n.size()), static_cast<int>(n.size()), n);
     }
     // As wide as the lines below, so that both scroll sideways alike.
-    m_pRuler->setPlainText(tens + QStringLiteral("      \n") + units + QStringLiteral("      "));
+    m_ruler->setPlainText(tens + QStringLiteral("      \n") + units + QStringLiteral("      "));
     QStringList rows;
     int focusRow = 0;
     for (std::size_t i = 0; i < slip.lines.size(); ++i) {
@@ -219,11 +219,11 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
         rows << QString::number(l.number).rightJustified(gutter - 2) + QStringLiteral("  ") + BytesAsColumns(l.bytes) +
                     (l.cut ? QStringLiteral(" …") : QString());
     }
-    m_pText->setPlainText(rows.join(QLatin1Char('\n')));
+    m_text->setPlainText(rows.join(QLatin1Char('\n')));
 
     // The line of the finding, and its field within it.
     QList<QTextEdit::ExtraSelection> marks;
-    const QTextBlock block = m_pText->document()->findBlockByNumber(focusRow);
+    const QTextBlock block = m_text->document()->findBlockByNumber(focusRow);
     QTextEdit::ExtraSelection line;
     line.format.setBackground(QColor(0xff, 0xf6, 0xd5));
     line.format.setProperty(QTextFormat::FullWidthSelection, true);
@@ -244,8 +244,8 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
         m_marked = {block.position() + start, length};
         at.setPosition(block.position() + start + length);
     }
-    m_pText->setExtraSelections(marks);
-    m_pText->setTextCursor(at);
+    m_text->setExtraSelections(marks);
+    m_text->setTextCursor(at);
     ScrollToField();
     // Once more when the pane has its size: it may just have been opened.
     QMetaObject::invokeMethod(this, &RecordPane::ScrollToField, Qt::QueuedConnection);
@@ -253,9 +253,9 @@ void RecordPane::ShowFinding(const FindingStore::Entry& entry) {
 
 void RecordPane::ScrollToField() {
     // From the top, so that the slip's first line shows when it can; then as far as the field.
-    m_pText->verticalScrollBar()->setValue(0);
-    m_pText->horizontalScrollBar()->setValue(0);
-    m_pText->ensureCursorVisible();
+    m_text->verticalScrollBar()->setValue(0);
+    m_text->horizontalScrollBar()->setValue(0);
+    m_text->ensureCursorVisible();
 }
 
 }  // namespace rk

@@ -44,10 +44,10 @@ Q_SIGNALS:
 private:
     void ScrollToField();
 
-    QLabel* m_pTitle = nullptr;
-    QPlainTextEdit* m_pRuler = nullptr;
-    QPlainTextEdit* m_pText = nullptr;
-    QToolButton* m_pClose = nullptr;
+    QLabel* m_title = nullptr;
+    QPlainTextEdit* m_ruler = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+    QToolButton* m_close = nullptr;
     QString m_path;
     qint64 m_size = -1;
     QDateTime m_modified;

@@ -8,6 +8,14 @@ void StreamWriter::Finish() { m_out.Flush(); }
 bool StreamWriter::Failed() const { return m_out.Failed(); }
 std::string StreamWriter::Failure() const { return m_out.Failure(); }
 
+void NewLinesWriter::EndFile(const FileResult& result) {
+    if (result.compared) m_compared += *result.compared;
+}
+void NewLinesWriter::Finish() {
+    if (m_setup.compared) m_out.Write(ComparedLine(m_compared) + "\n");
+    StreamWriter::Finish();
+}
+
 void Tally::Add(const FileResult& r) {
     ++files;
     switch (r.outcome.result) {

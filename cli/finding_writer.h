@@ -155,6 +155,18 @@ protected:
     WriterSetup m_setup;
 };
 
+/// A writer of one line per finding (text, gcc): after a comparison it prints only the new
+/// findings and ends with one line of the numbers over all files.
+class NewLinesWriter : public StreamWriter {
+public:
+    using StreamWriter::StreamWriter;
+    void EndFile(const FileResult& result) override;
+    void Finish() override;
+
+private:
+    Compared m_compared;
+};
+
 enum class Format { Text, Json, Sarif, Gcc, Csv };
 
 /// "text", "json", "sarif", "gcc", "csv"; nothing for any other word.

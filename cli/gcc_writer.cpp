@@ -11,9 +11,9 @@
 namespace rk::cli {
 namespace {
 
-class GccWriter : public StreamWriter {
+class GccWriter : public NewLinesWriter {
 public:
-    using StreamWriter::StreamWriter;
+    using NewLinesWriter::NewLinesWriter;
 
     void BeginFile(std::string_view path) override { m_path = path; }
     void Add(const Finding& finding, Comparison comparison) override {
@@ -32,17 +32,9 @@ public:
         b.append("]\n");
         m_out.Commit();
     }
-    void EndFile(const FileResult& result) override {
-        if (result.compared) m_compared += *result.compared;
-    }
-    void Finish() override {
-        if (m_setup.compared) m_out.Write(ComparedLine(m_compared) + "\n");
-        StreamWriter::Finish();
-    }
 
 private:
     std::string m_path;
-    Compared m_compared;
 };
 
 }  // namespace

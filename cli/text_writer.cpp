@@ -8,9 +8,9 @@
 namespace rk::cli {
 namespace {
 
-class TextWriter : public StreamWriter {
+class TextWriter : public NewLinesWriter {
 public:
-    using StreamWriter::StreamWriter;
+    using NewLinesWriter::NewLinesWriter;
 
     void BeginFile(std::string_view path) override {
         if (!m_setup.several) return;
@@ -27,17 +27,9 @@ public:
         b += '\n';
         m_out.Commit();
     }
-    void EndFile(const FileResult& result) override {
-        if (result.compared) m_compared += *result.compared;
-    }
-    void Finish() override {
-        if (m_setup.compared) m_out.Write(ComparedLine(m_compared) + "\n");
-        StreamWriter::Finish();
-    }
 
 private:
     std::uint64_t m_files = 0;
-    Compared m_compared;
 };
 
 }  // namespace

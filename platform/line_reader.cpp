@@ -281,6 +281,25 @@ bool LineReader::Fill() {
     return m_end > 0;
 }
 
+const char* LineReader::FindMappedLineEnd(const char* begin) {
+    const char* const end = m_map + m_mapEnd;
+    if (static_cast<std::size_t>(end - begin) <= kReleaseStep) return FindLineEnd(begin, end);
+    // A line may be as long as the file: it is scanned a part at a time, and the pages of it
+    // that lie past what is kept of it are given back behind the scan, so that a single huge
+    // line does not fill the memory of the program with the whole file.
+    const auto pageDown = [](const char* p) { return p - (reinterpret_cast<std::uintptr_t>(p) & (g_pageSize - 1)); };
+    const char* const keptEnd = pageDown(begin + kMaxKeptLine + (g_pageSize - 1));
+    for (const char* part = begin;;) {
+        const char* const partEnd = static_cast<std::size_t>(end - part) > kReleaseStep ? part + kReleaseStep : end;
+        const char* const stop = FindLineEnd(part, partEnd);
+        if (stop < partEnd || partEnd == end) return stop;
+        const char* const from = std::max(keptEnd, pageDown(part));
+        const char* const to = pageDown(partEnd);
+        if (to > from) ::madvise(const_cast<char*>(from), static_cast<std::size_t>(to - from), MADV_DONTNEED);
+        part = partEnd;
+    }
+}
+
 bool LineReader::NextMapped(std::string_view& line) {
     if (m_pos - m_released >= kReleaseStep) {
         // The pages of the lines given so far are not read again: out of the memory of the
@@ -290,7 +309,7 @@ bool LineReader::NextMapped(std::string_view& line) {
         m_released = upTo;
     }
     const char* const begin = m_map + m_pos;
-    const char* const stop = m_pos < m_mapEnd ? FindLineEnd(begin, m_map + m_mapEnd) : begin;
+    const char* const stop = m_pos < m_mapEnd ? FindMappedLineEnd(begin) : begin;
     const bool lf = stop < m_map + m_mapEnd && *stop == '\n';
     if (!lf && stop < m_map + m_mapEnd) m_mapEnd = static_cast<std::size_t>(stop - m_map);  // a Ctrl-Z ends the file
     if (m_lost.load(std::memory_order_relaxed)) {

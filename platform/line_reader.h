@@ -68,6 +68,7 @@ private:
     void Map();
     void Unmap();
     bool NextMapped(std::string_view& line);
+    const char* FindMappedLineEnd(const char* begin);
     bool Fill();
     [[gnu::cold]] void NoteChanges();
 

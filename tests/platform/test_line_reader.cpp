@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace rk {
@@ -93,6 +94,44 @@ TEST(line_reader, cuts_a_huge_line_but_finds_its_end_and_ctrl_z) {
     EXPECT_TRUE(lines[0] == std::string(LineReader::kMaxKeptLine, 'q'));
     EXPECT_EQ(lines[1], "next");
     EXPECT_TRUE(lines[2] == std::string(LineReader::kMaxKeptLine, 'r'));
+}
+
+// Resident memory of this process in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(line_reader, keeps_no_more_of_a_huge_line_in_memory_than_it_gives) {
+    // Lines of many megabytes, one ended by CR LF, one by a Ctrl-Z far into it: only what is
+    // kept of them may stay in memory, not the whole mapped line.
+    const std::size_t mib = 1024 * 1024;
+    auto file = [&] {
+        std::string content(64 * mib, 'x');
+        content += "\r\nnext\n";
+        content += std::string(9 * mib, 'y');
+        content += '\x1a';
+        content += "\nignored\n";
+        return std::make_unique<test::TempFile>(content);
+    }();
+    LineReader reader;
+    ASSERT_EQ(reader.Open(file->Path()), LineReader::OpenResult::Ok);
+    const std::size_t before = ResidentBytes();
+    Lines lines;
+    std::string_view line;
+    std::size_t grown = 0;
+    while (reader.Next(line)) {
+        grown = std::max(grown, ResidentBytes() - std::min(before, ResidentBytes()));
+        lines.emplace_back(line);
+    }
+    EXPECT_LT(grown, 16 * mib);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0] == std::string(LineReader::kMaxKeptLine, 'x'));
+    EXPECT_EQ(lines[1], "next");
+    EXPECT_TRUE(lines[2] == std::string(LineReader::kMaxKeptLine, 'y'));
+    EXPECT_FALSE(reader.ReadFailed());
 }
 
 TEST(line_reader, numbers_each_line_and_knows_where_it_begins) {

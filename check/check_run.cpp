@@ -81,24 +81,6 @@ void CheckRun::ShowNames() {
     m_namesShown = true;
 }
 
-Finding PreparedFinding::With(std::string_view text) const {
-    const auto part = [text](Placed p) -> std::string_view {
-        return p.end > p.begin ? text.substr(p.begin, p.end - p.begin) : "";
-    };
-    Finding f;
-    f.def = def;
-    f.line = line;
-    f.offset = offset;
-    f.record = record;
-    f.voucher = part(voucher);
-    f.field = def ? def->field : nullptr;
-    f.column = column;
-    f.length = length;
-    f.value = part(value);
-    f.text = text;
-    return f;
-}
-
 std::size_t CheckRun::SlotBase(std::string_view slot) const {
     const std::string_view record = m_strZeile;
     const std::less_equal<const char*> le;
@@ -112,19 +94,11 @@ std::size_t CheckRun::BaseOf(std::string_view cut, const FieldDef& f) const {
     return at >= f.offset ? at - f.offset : 0;
 }
 
-std::string_view CheckRun::Prepare(PreparedFinding& p, const MessageDef& def, std::initializer_list<FmtArg> args,
-                                   std::size_t base) {
-    std::array<Placed, FormatPlan::kMaxFields> placed{};
-    const std::string_view text = m_line.Fill(def.plan, def.format, args, placed);
-
+void CheckRun::Place(PreparedFinding& p, const MessageDef& def, std::size_t base) const {
     p.def = &def;
     p.line = m_place.line;
     p.offset = m_place.offset;
     p.record = m_nZeile;  // every format prints it first
-    p.voucher = def.voucher ? placed[1] : Placed{};
-    p.value = def.value.first >= 0 ? Placed{placed[static_cast<std::size_t>(def.value.first)].begin,
-                                            placed[static_cast<std::size_t>(def.value.last)].end}
-                                   : Placed{};
     if (def.field) {
         // The field as the record holds it: a short record cuts it, down to nothing at its end.
         const std::size_t start = base + def.field->offset;
@@ -135,14 +109,24 @@ std::string_view CheckRun::Prepare(PreparedFinding& p, const MessageDef& def, st
     } else {
         p.column = p.length = 0;
     }
-    return text;
+}
+
+std::string_view CheckRun::Prepare(PreparedFinding& p, const MessageDef& def, std::initializer_list<FmtArg> args,
+                                   std::size_t base) {
+    Place(p, def, base);
+    return FillFindingLine(m_line, p, args);
 }
 
 void CheckRun::Emit(const MessageDef& def, std::initializer_list<FmtArg> args, std::size_t base) {
     if (def.IsWarning()) m_bWarnungen = true;
     if (!m_pList) return;
     PreparedFinding p;
-    const std::string_view text = Prepare(p, def, args, base);
+    Place(p, def, base);
+    if (m_queue) {
+        m_queue->Add(p, args);
+        return;
+    }
+    const std::string_view text = FillFindingLine(m_line, p, args);
     m_pList->Add(p.With(text));
 }
 

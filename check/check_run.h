@@ -8,6 +8,7 @@
 // message. The inputs of a run are UTF-8.
 
 #include "check/finding.h"
+#include "check/finding_queue.h"
 #include "check/format.h"
 #include "check/message_log.h"
 #include "check/messages.h"
@@ -40,22 +41,6 @@ struct BlockDateTexts {
     const MessageDef* sortierfolge;  // F34
     const MessageDef* monat;         // F32
     const MessageDef* tag;           // F33
-};
-
-/// A finding kept beside its text, its views as places in that text: the pending W18 waits in
-/// this form until the driver writes it.
-struct PreparedFinding {
-    const MessageDef* def = nullptr;
-    std::uint64_t line = 0;
-    std::uint64_t offset = 0;
-    int record = 0;
-    unsigned column = 0;
-    unsigned length = 0;
-    Placed voucher;
-    Placed value;
-
-    /// The finding, its views into `text` (the text it was prepared with).
-    Finding With(std::string_view text) const;
 };
 
 /// Where the record being examined stands in the file.
@@ -130,6 +115,11 @@ public:
     /// Checks the billing file m_strDatei from start to end. TRUE when no error was found.
     bool RunCheck();
 
+    /// With a thread of their own for the message lines (off unless turned on), a run that finds
+    /// much fills its lines beside the check; the log then receives the findings on that thread,
+    /// in the same order, and has them all when RunCheck returns.
+    void SetLineThread(bool on) { m_lineThread = on; }
+
     /// The outcome of the last run, read from its flags (m_bOeffnenFehler, m_bFehler,
     /// m_bWarnungen), with the reason and message when the file could not be read.
     RunOutcome Outcome() const;
@@ -172,6 +162,8 @@ public:
 private:
     // ---- Steps of RunCheck
     struct DriverState;
+    /// The run itself, with the message log given (directly or through m_queue).
+    bool CheckFile();
     /// Takes the failure into the outcome: the file could not be opened or read, for the reason
     /// `error` (platform/failure_text.h). Returns false.
     bool NotRead(ReadFailure failure, std::string_view what, int error);
@@ -247,6 +239,8 @@ private:
     bool CheckBlockDate(std::string_view datum, const BlockDateTexts& texts);
     /// The same rules one by one, for the dates that the fast path of CheckBlockDate leaves to them.
     [[gnu::noinline]] bool CheckBlockDateRules(std::string_view datum, const BlockDateTexts& texts);
+    /// Places a finding of `def` in the record being examined (its line, record counter, field).
+    void Place(PreparedFinding& p, const MessageDef& def, std::size_t base) const;
     /// Fills `def` with `args` and places the finding in the record being examined; returns the
     /// line (valid until the next one is made).
     std::string_view Prepare(PreparedFinding& p, const MessageDef& def, std::initializer_list<FmtArg> args,
@@ -258,6 +252,7 @@ private:
     std::size_t BaseOf(std::string_view cut, const FieldDef& f) const;
 
     MessageLog* m_pList = nullptr;
+    FindingQueue* m_queue = nullptr;  // during a run with the line thread: where findings go
     CheckHost* m_pHost = nullptr;
     // The driver's values of the current record and insured person
     std::string m_vt;              // carrier code of the current insured person
@@ -268,6 +263,7 @@ private:
     std::string m_vornameShown;
     bool m_namesShown = false;  // they are those of m_strZuname and m_strVorname
     bool m_fastPaths = true;
+    bool m_lineThread = false;
     ReadFailure m_failure = ReadFailure::None;  // why the last run could not read its file
     std::string m_strFailure;                   // and the message that says so
 };

@@ -111,7 +111,10 @@ inline void CheckRun::CloseInsuredPerson(int dependants, int eeaAddresses) {
     if (Equals(m_vt, "93") && eeaAddresses == 0)
         Emit(msg::W54, {m_nZeile, Raw(m_strSchein), ZunameArg(), VornameArg()});
     if (dependants == 0 && !m_strPendingMsg.empty()) {
-        AddMessage(m_pending.With(m_strPendingMsg));
+        if (m_queue)
+            m_queue->AddMade(m_pending, m_strPendingMsg);
+        else
+            AddMessage(m_pending.With(m_strPendingMsg));
         m_bWarnungen = true;
     }
 }
@@ -196,6 +199,20 @@ void CheckRun::CheckEndOfFile(DriverState s) {
 }
 
 bool CheckRun::RunCheck() {
+    if (!m_lineThread || !m_pList) return CheckFile();
+    FindingQueue queue(*m_pList);
+    struct Detach {
+        FindingQueue*& queue;
+        ~Detach() { queue = nullptr; }
+    } detach{m_queue};
+    m_queue = &queue;
+    const bool ok = CheckFile();
+    m_queue = nullptr;
+    queue.Finish();
+    return ok;
+}
+
+bool CheckRun::CheckFile() {
     WaitCursor wait(m_pHost);
     ResetRunState();
     if (m_pList) m_pList->Clear();

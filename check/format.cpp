@@ -119,7 +119,7 @@ inline char* WriteText(char* out, const FmtArg& a) {
 
 LineScratch::LineScratch() : m_bytes(kSize) {}
 
-std::string_view LineScratch::Fill(const FormatPlan& plan, std::string_view format, std::initializer_list<FmtArg> args,
+std::string_view LineScratch::Fill(const FormatPlan& plan, std::string_view format, std::span<const FmtArg> args,
                                    std::array<Placed, FormatPlan::kMaxFields>& placed) {
     if (!plan.planned) {
         m_unplanned.clear();
@@ -132,7 +132,7 @@ std::string_view LineScratch::Fill(const FormatPlan& plan, std::string_view form
     return FillLong(plan, format, args, placed);
 }
 
-std::string_view LineScratch::FillLong(const FormatPlan& plan, std::string_view, std::initializer_list<FmtArg> args,
+std::string_view LineScratch::FillLong(const FormatPlan& plan, std::string_view, std::span<const FmtArg> args,
                                        std::array<Placed, FormatPlan::kMaxFields>& placed) {
     // Room for the longest line the arguments can give: a number takes at most 11 bytes, a text
     // of the file three per byte and one more (its own length when it is UTF-8 already).
@@ -144,9 +144,9 @@ std::string_view LineScratch::FillLong(const FormatPlan& plan, std::string_view,
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-char* LineScratch::Write(char* const out, const FormatPlan& plan, std::initializer_list<FmtArg> args,
+char* LineScratch::Write(char* const out, const FormatPlan& plan, std::span<const FmtArg> args,
                          std::array<Placed, FormatPlan::kMaxFields>& placed, bool measured) {
-    const FmtArg* const arg = args.begin();
+    const FmtArg* const arg = args.data();
     const std::size_t given = std::min<std::size_t>(args.size(), plan.fields);
     // Unless the room was measured, the buffer holds any line whose texts are not long.
     const auto tooLong = [measured](const FmtArg& a) { return !measured && a.text.size() > kLongText; };
@@ -228,10 +228,9 @@ void AppendPadded(std::string& out, const Placeholder& p, const FmtArg* a) {
 
 }  // namespace
 
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args,
-                  std::span<Placed> placed) {
-    const FmtArg* arg = args.begin();
-    const FmtArg* const argEnd = args.end();
+void AppendFormat(std::string& out, std::string_view format, std::span<const FmtArg> args, std::span<Placed> placed) {
+    const FmtArg* arg = args.data();
+    const FmtArg* const argEnd = args.data() + args.size();
     std::size_t i = 0;
     std::size_t placeholder = 0;
     const std::size_t n = format.size();

@@ -20,6 +20,7 @@ struct FmtArg {
     int number = 0;
     std::string_view text;
 
+    FmtArg() : kind(Kind::Int) {}
     FmtArg(int n) : kind(Kind::Int), number(n) {}  // NOLINT: implicit on purpose
     FmtArg(Kind k, std::string_view t) : kind(k), text(t) {}
 };
@@ -32,15 +33,16 @@ inline FmtArg Raw(std::string_view text) { return {FmtArg::Kind::Cp1252, text}; 
 inline FmtArg Cp850(std::string_view text) { return {FmtArg::Kind::Cp850, text}; }
 
 /// Where a placeholder's text landed in the output: bytes [begin, end).
+/// Not set by itself (`Placed{}` is empty): arrays of them are filled by the formatter.
 struct Placed {
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::size_t begin;
+    std::size_t end;
 };
 
 /// Appends `format` with its placeholders filled from `args` in order. Supports %s, %d with an
 /// optional '-' or '0' flag and a width, and %%. A placeholder without argument stays empty.
 /// `placed[i]`, as far as given, receives where placeholder i landed (padding included).
-void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FmtArg> args,
+void AppendFormat(std::string& out, std::string_view format, std::span<const FmtArg> args,
                   std::span<Placed> placed = {});
 
 /// A format split once into its pieces: the literal text between the placeholders, and the
@@ -104,7 +106,7 @@ public:
     /// The same text as AppendFormat(format, args, placed) into an empty string, for the format
     /// that `plan` was made of; `placed` receives every placeholder, counted from the line's
     /// start. The view is valid until the next call.
-    std::string_view Fill(const FormatPlan& plan, std::string_view format, std::initializer_list<FmtArg> args,
+    std::string_view Fill(const FormatPlan& plan, std::string_view format, std::span<const FmtArg> args,
                           std::array<Placed, FormatPlan::kMaxFields>& placed);
 
     LineScratch();
@@ -116,9 +118,9 @@ private:
     static constexpr std::size_t kLongText = 1024;
     static constexpr std::size_t kSize = FormatPlan::kTextSize + FormatPlan::kMaxFields * (3 * kLongText + 16);
 
-    std::string_view FillLong(const FormatPlan& plan, std::string_view format, std::initializer_list<FmtArg> args,
+    std::string_view FillLong(const FormatPlan& plan, std::string_view format, std::span<const FmtArg> args,
                               std::array<Placed, FormatPlan::kMaxFields>& placed);
-    char* Write(char* out, const FormatPlan& plan, std::initializer_list<FmtArg> args,
+    char* Write(char* out, const FormatPlan& plan, std::span<const FmtArg> args,
                 std::array<Placed, FormatPlan::kMaxFields>& placed, bool measured);
     std::vector<char> m_bytes;
     std::string m_unplanned;  // the lines of formats without a plan

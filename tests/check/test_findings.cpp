@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ostream>
 #include <set>
 #include <thread>
@@ -453,6 +454,103 @@ TEST(concurrent_runs, two_files_checked_at_once_give_what_each_gives_alone) {
     EXPECT_EQ(secondSame, kRounds);
     EXPECT_EQ(firstAtOnce, firstLines);
     EXPECT_EQ(secondAtOnce, secondLines);
+}
+
+// ---- Message lines made on a thread of their own
+
+// Keeps every finding, the threads it was given on, and throws at finding `throwAt` (counted
+// from 1; 0: never).
+class ThreadNotingLog : public MessageLog {
+public:
+    struct Thrown {};
+    explicit ThreadNotingLog(std::size_t throwAt = 0) : m_throwAt(throwAt) {}
+    void Add(const Finding& f) override {
+        if (seen.size() + 1 == m_throwAt) throw Thrown{};
+        seen.push_back(Of(f));
+        lines.emplace_back(f.text);
+        threads.insert(std::this_thread::get_id());
+    }
+    void Clear() override { seen.clear(), lines.clear(), threads.clear(); }
+
+    std::vector<Seen> seen;
+    std::vector<std::string> lines;
+    std::set<std::thread::id> threads;
+
+private:
+    std::size_t m_throwAt;
+};
+
+// Ends the run at the first report of progress.
+struct StoppingHost : CheckHost {
+    struct Stopped {};
+    void Progress(std::uint64_t, std::uint64_t) override { throw Stopped{}; }
+};
+
+void Prepare(CheckRun& run, const std::string& path, MessageLog& log, bool lineThread) {
+    run.SetMessageLog(&log);
+    run.SetLineThread(lineThread);
+    run.m_strDatei = path;
+    run.m_strHvNr = std::string(records::kHvNr);
+    run.m_strQuartal = QuartalRunForm(records::kQuartal);
+    run.m_strFach = "AM";
+}
+
+TEST(line_thread, gives_the_log_what_the_run_gives_it_alone_in_the_same_order) {
+    // A small file never starts the thread; a large one fills many chunks, more than may wait, and
+    // holds pending W18 among the rest. Each run is repeated with the same CheckRun.
+    const test::TempFile small(ManyVouchers(30, 1, 0));
+    const test::TempFile large(ManyVouchers(12000, 1, 1), "gross.txt");
+    for (const auto* file : {&small, &large}) {
+        SCOPED_TRACE(file->Path());
+        CheckRun alone, beside;
+        ThreadNotingLog aloneLog, besideLog;
+        Prepare(alone, file->Path(), aloneLog, false);
+        Prepare(beside, file->Path(), besideLog, true);
+        const bool aloneOk = alone.RunCheck();
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(beside.RunCheck(), aloneOk);
+            EXPECT_EQ(beside.Outcome().result, alone.Outcome().result);
+            EXPECT_TRUE(besideLog.seen == aloneLog.seen);
+            EXPECT_TRUE(besideLog.lines == aloneLog.lines);
+        }
+        ASSERT_GT(aloneLog.seen.size(), 20u);
+        EXPECT_EQ(std::count(aloneLog.lines.begin(), aloneLog.lines.end(), std::string()), 0);
+        const bool onAnotherThread = !besideLog.threads.count(std::this_thread::get_id());
+        EXPECT_EQ(onAnotherThread, file == &large) << "the thread starts for many findings only";
+    }
+}
+
+TEST(line_thread, a_log_that_throws_ends_the_run_with_its_exception_and_nothing_after_it) {
+    const test::TempFile large(ManyVouchers(12000, 1, 1));
+    CheckRun alone;
+    ThreadNotingLog all;
+    Prepare(alone, large.Path(), all, false);
+    alone.RunCheck();
+    ASSERT_GT(all.seen.size(), 10000u);
+    // Early (in the first chunk), late (on the thread), at the very last finding.
+    for (const std::size_t at : {std::size_t{5}, std::size_t{9000}, all.seen.size()}) {
+        SCOPED_TRACE(at);
+        CheckRun run;
+        ThreadNotingLog log(at);
+        Prepare(run, large.Path(), log, true);
+        EXPECT_THROW(run.RunCheck(), ThreadNotingLog::Thrown);
+        ASSERT_EQ(log.seen.size(), at - 1);
+        EXPECT_TRUE(std::equal(log.seen.begin(), log.seen.end(), all.seen.begin()));
+    }
+}
+
+TEST(line_thread, a_run_its_host_ends_stops_the_thread_too) {
+    const test::TempFile large(ManyVouchers(12000, 1, 1));
+    CheckRun run;
+    ThreadNotingLog log;
+    StoppingHost host;
+    Prepare(run, large.Path(), log, true);
+    run.SetHost(&host);
+    EXPECT_THROW(run.RunCheck(), StoppingHost::Stopped);
+    // The same CheckRun checks again, to the end.
+    run.SetHost(nullptr);
+    EXPECT_FALSE(run.RunCheck());
+    EXPECT_GT(log.seen.size(), 10000u);
 }
 
 }  // namespace

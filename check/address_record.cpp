@@ -8,7 +8,22 @@
 
 namespace rk {
 
+// The usual record 06 at once: address mark 1 or 2 and a postcode of four digits; street,
+// addition and employer are then not looked at by any rule. It only answers "no finding";
+// whatever it is not sure of goes to the rules.
+bool CheckRun::TakeCleanAddressRecord(std::string& strAdressKz) const {
+    using namespace field;
+    const std::string_view line = m_strZeile;
+    if (!m_fastPaths || line.size() < kPostleitzahl.offset + kPostleitzahl.length) return false;
+    const char mark = line[kAdresskennzeichen.offset];
+    if ((mark != '1' && mark != '2') || !IsNumeric(line.substr(kPostleitzahl.offset, kPostleitzahl.length)))
+        return false;
+    strAdressKz.clear();
+    return true;
+}
+
 bool CheckRun::CheckAddressRecord(std::string_view strVT, std::string& strAdressKz) {
+    if (TakeCleanAddressRecord(strAdressKz)) return true;
     using namespace field;
     const std::string_view line = m_strZeile;
     const std::string_view kennzeichen = TrimRight(Mid(line, kAdresskennzeichen));

@@ -183,6 +183,11 @@ private:
     /// with nothing changed, for any other.
     bool TakeCleanBlockRecord();
 
+    /// The whole record 02 or 06 at once, for the usual record that no rule finds anything in;
+    /// false, with nothing changed, for any other.
+    bool TakeCleanDependantRecord() const;
+    bool TakeCleanAddressRecord(std::string& strAdressKz) const;
+
     // ---- Steps of CheckInsuredRecord, in the order of its rules
     struct InsuredFields;
     /// The whole record at once, for the record that no rule finds anything in; false, with

@@ -6,7 +6,25 @@
 
 namespace rk {
 
+// The usual record 02 at once: every field at its place (one length test), a valid SV number,
+// both names beginning with a letter, sex 1 or 2. It only answers "no finding"; whatever it is
+// not sure of goes to the rules.
+bool CheckRun::TakeCleanDependantRecord() const {
+    using namespace field;
+    const std::string_view line = m_strZeile;
+    if (!m_fastPaths || line.size() < kGeschlechtAngehoeriger.offset + kGeschlechtAngehoeriger.length) return false;
+    const char* p = line.data();
+    const char sex = p[kGeschlechtAngehoeriger.offset];
+    // A name that begins with a blank may be blank: the rules tell.
+    if ((sex != '1' && sex != '2') || p[kFamiliennameAngehoeriger.offset] == ' ' ||
+        p[kVornameAngehoeriger.offset] == ' ')
+        return false;
+    // Ten digits with their check digit pass both tests of the rules, whatever the carrier.
+    return CheckSvNumber(std::string_view(p + kSvNrAngehoeriger.offset, kSvNrAngehoeriger.length), 1);
+}
+
 bool CheckRun::CheckDependantRecord(std::string_view strVT) {
+    if (TakeCleanDependantRecord()) return true;
     using namespace field;
     const std::string_view line = m_strZeile;
     const std::string_view svnr = Mid(line, kSvNrAngehoeriger);  // as cut: a blank in it is not a digit

@@ -118,13 +118,18 @@ TEST_F(AddressTest, field_rules) {
         {"carrier 93, mark 2", "93", Address{.kennzeichen = "2", .plz = "0013"}, {}, ""},
         {"carrier 19, mark 3, no street", "19", Address{.kennzeichen = "3", .strasse = ""}, {}, "3"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CheckAddress(c.record, c.vt), c.expected) << c.name;
-        EXPECT_EQ(mark, c.mark) << c.name;
-        bool error = false, warning = false;
-        for (const auto& l : c.expected) (l[12] == 'F' ? error : warning) = true;
-        EXPECT_EQ(ok, !error) << c.name;
-        EXPECT_EQ(run.m_bWarnungen, warning) << c.name;
+    // The same with the fast path and with every record through the rules.
+    for (const bool fast : {true, false}) {
+        run.SetFastPaths(fast);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fast ? "fast path" : "rules");
+            EXPECT_EQ(CheckAddress(c.record, c.vt), c.expected) << c.name;
+            EXPECT_EQ(mark, c.mark) << c.name;
+            bool error = false, warning = false;
+            for (const auto& l : c.expected) (l[12] == 'F' ? error : warning) = true;
+            EXPECT_EQ(ok, !error) << c.name;
+            EXPECT_EQ(run.m_bWarnungen, warning) << c.name;
+        }
     }
 }
 

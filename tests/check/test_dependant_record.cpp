@@ -102,14 +102,19 @@ TEST_F(DependantTest, field_rules) {
           "00002 00001 F51 MüLLER , SVN: 1007010180 Geschlecht Angehoeriger: A nicht numerisch !"},
          false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CheckDependant(c.record, c.vt), c.expected) << c.name;
-        EXPECT_EQ(ok, c.ok) << c.name;
-        bool warning = false;
-        for (const auto& l : c.expected) warning |= l[12] == 'W';
-        EXPECT_EQ(run.m_bWarnungen, warning) << c.name;
-        // The insured person stays the current one.
-        EXPECT_EQ(run.m_strZuname, "VERSICHERT") << c.name;
+    // The same with the fast path and with every record through the rules.
+    for (const bool fast : {true, false}) {
+        run.SetFastPaths(fast);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(fast ? "fast path" : "rules");
+            EXPECT_EQ(CheckDependant(c.record, c.vt), c.expected) << c.name;
+            EXPECT_EQ(ok, c.ok) << c.name;
+            bool warning = false;
+            for (const auto& l : c.expected) warning |= l[12] == 'W';
+            EXPECT_EQ(run.m_bWarnungen, warning) << c.name;
+            // The insured person stays the current one.
+            EXPECT_EQ(run.m_strZuname, "VERSICHERT") << c.name;
+        }
     }
 }
 

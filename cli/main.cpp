@@ -21,7 +21,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -134,8 +133,8 @@ int main(int argc, char** argv) {
     rk::MessageStore store;  // every line again, for the reports
     rk::cli::WriterLog log(*writer, options.selection, options.reportsDir.empty() ? nullptr : &store);
     run.SetMessageLog(&log);
-    // Many findings: their lines are made beside the check, when there is a second core for it.
-    run.SetLineThread(std::thread::hardware_concurrency() > 1);
+    // Many findings: their lines are made beside the check, when it may run on a second core.
+    run.SetLineThread(Cores() > 1);
     std::optional<rk::cli::BaselineMatcher> matcher;
     if (baseline) matcher.emplace(*baseline, baseline->FileFor(file));
 

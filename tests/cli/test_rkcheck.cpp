@@ -668,6 +668,28 @@ TEST(rkcheck, unwritable_output_exits_74) {
     EXPECT_EQ(r.err, "Fehler beim Öffnen von /nonexistent/x.txt: Datei nicht gefunden\n" + kFullDevice);
 }
 
+TEST(rkcheck, many_findings_come_whole_and_in_order_and_a_full_output_still_exits_74) {
+    // Enough findings that their lines are made beside the check (when a second core is there).
+    constexpr int kVouchers = 6000;
+    File many;
+    many.Add(Doctor{});
+    std::vector<std::string> expected;
+    for (int v = 1; v <= kVouchers; ++v) {
+        char nr[12], line[128];  // room for any int, as the compiler checks
+        std::snprintf(nr, sizeof nr, "%05d", v);
+        many.Add(Insured{.schein = nr, .vorname = ""}).Add(records::Block{});
+        std::snprintf(line, sizeof line, "%05d %s W21 HUBER , SVN: 1237010180 Vorname Versicherter leer!", 2 * v, nr);
+        expected.emplace_back(line);
+    }
+    test::TempFile f(many.AddSummary().Text());
+    const Result r = Rkcheck(Std({}, f.Path()));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(SplitLines(r.out) == expected) << r.out.substr(0, 400);
+    const Result full = Rkcheck(Std({}, f.Path()), ">/dev/full");
+    EXPECT_EQ(full.status, 74);
+    EXPECT_EQ(full.err, kFullDevice);
+}
+
 TEST(rkcheck, sarif_passes_the_official_schema) {
     const std::string schema = RK_SARIF_SCHEMA;
     if (!std::ifstream(schema))
